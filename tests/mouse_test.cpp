@@ -1,0 +1,156 @@
+// The mouse zoom and the camera placement it goes through, in a real rendering context.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include "app/state.h"
+#include "gl_window.h"
+#include "input/mouse.h"
+#include "redisplay_counter.h"
+#include "scene/camera.h"
+#include "scene/frame.h"
+#include "scene/setup.h"
+#include "view_math.h"
+
+namespace {
+
+void expectModelviewIsCamera(double d) {
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLdouble m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    const std::array<double, 16> want = lookAtMatrix(d);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(m[i], want[i], 1e-5) << "element " << i << " at distance " << d;
+    }
+}
+
+TEST(Camera, ModelviewFollowsTheLookAtMath) {
+    openTestWindow(64, 64);
+    for (double d : {2.0, 0.5, 3.25, 7.5}) {
+        glMatrixMode(GL_PROJECTION); // placeCamera must select the modelview itself
+        scene.viewDistance = d;
+        placeCamera();
+        expectModelviewIsCamera(d);
+    }
+}
+
+// One pointer event: a button change (button >= 0) or, with button < 0, a motion.
+struct Pointer {
+    int button, state, y;
+};
+constexpr int move = -1;
+
+struct ZoomCase {
+    const char *label;
+    std::vector<Pointer> events;
+    double distance;
+};
+
+std::vector<Pointer> leftDragInSteps(int from, int to, int step) {
+    std::vector<Pointer> events = {{GLUT_LEFT_BUTTON, GLUT_DOWN, from}};
+    for (int y = from + step; y != to + step; y += step) {
+        events.push_back({move, 0, y});
+    }
+    return events;
+}
+
+const ZoomCase zoomCases[] = {
+    {"left drag 100 to 300 in one event",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 100}, {move, 0, 300}},
+     3.0},
+    {"left drag 100 to 300 pixel by pixel", leftDragInSteps(100, 300, 1), 3.0},
+    {"long drag up floors at zero",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 500}, {move, 0, -1000}, {move, 0, -1100}},
+     0.0},
+    {"drag down after the floor counts from where the pointer is",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 500}, {move, 0, -1000}, {move, 0, -900}},
+     0.5},
+    {"right press after zooming restores 2.0",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0}, {move, 0, 300}, {GLUT_RIGHT_BUTTON, GLUT_DOWN, 40}},
+     2.0},
+    {"right drag with no left press measures from y = 0",
+     {{GLUT_RIGHT_BUTTON, GLUT_DOWN, 250}, {move, 0, 250}},
+     3.25},
+    {"middle press does not anchor the drag",
+     {{GLUT_MIDDLE_BUTTON, GLUT_DOWN, 100}, {move, 0, 100}},
+     2.5},
+    {"left release does not anchor the drag",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 100}, {GLUT_LEFT_BUTTON, GLUT_UP, 400}, {move, 0, 100}},
+     2.0},
+    {"right release does nothing",
+     {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0}, {move, 0, 100}, {GLUT_RIGHT_BUTTON, GLUT_UP, 0}},
+     2.5},
+};
+
+void PrintTo(const ZoomCase &c, std::ostream *out) {
+    *out << c.label;
+}
+
+class Zoom : public testing::TestWithParam<ZoomCase> {};
+
+TEST_P(Zoom, LeavesTheDistanceAndTheCameraThere) {
+    openTestWindow(64, 64);
+    for (const Pointer &p : GetParam().events) {
+        if (p.button == move) {
+            motion(123, p.y);
+        } else {
+            mouse(p.button, p.state, 77, p.y);
+        }
+    }
+    EXPECT_NEAR(scene.viewDistance, GetParam().distance, 1e-9);
+    if (GetParam().distance == 0.0) {
+        EXPECT_EQ(scene.viewDistance, 0.0); // exactly the floor, not a rounding of it
+    } else {
+        expectModelviewIsCamera(scene.viewDistance); // undefined with the eye on the origin
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PointerSequences, Zoom, testing::ValuesIn(zoomCases),
+                         [](const testing::TestParamInfo<ZoomCase> &info) {
+                             std::string name = info.param.label;
+                             for (char &ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// Even a motion that changes nothing places the camera again and asks for a frame.
+TEST(Zoom, EveryMotionAndRightPressPlacesTheCameraAndRedraws) {
+    openTestWindow(64, 64);
+    countRedisplays();
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 200);
+    EXPECT_EQ(redisplaysSinceLastLook(), 0);
+
+    glLoadIdentity();
+    motion(0, 200);
+    EXPECT_EQ(scene.viewDistance, 2.0);
+    expectModelviewIsCamera(2.0);
+    EXPECT_EQ(redisplaysSinceLastLook(), 1);
+
+    motion(0, 400);
+    glLoadIdentity();
+    mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
+    expectModelviewIsCamera(2.0);
+    EXPECT_EQ(redisplaysSinceLastLook(), 1);
+}
+
+// With the eye on the origin the look-at is degenerate; a frame must still raise no error.
+TEST(Zoom, FrameAtDistanceZeroRaisesNoRendererError) {
+    openTestWindow(64, 64);
+    const std::string dir = makeTempDir();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStderr(); // no texture here: its one-line report is not the point
+    init();
+    testing::internal::GetCapturedStderr();
+    mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 400);
+    motion(0, 0);
+    ASSERT_EQ(scene.viewDistance, 0.0);
+    display();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
