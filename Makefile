@@ -19,7 +19,13 @@ test: build
 	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
-	tools/with-display.sh $(BUILD)/bench/texture_read_bench
+	$(BUILD)/bench/texture_read_bench
+	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BUILD)
+	tools/with-display.sh bench/idle_cpu.sh $(BUILD)
+
+# Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
+screenshot: build
+	tools/with-display.sh tools/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD)
