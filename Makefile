@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bench screenshot clean
+.PHONY: run test build configure bench screenshot clean sanitize fuzz
 
 configure:
 	@tools/ensure-packages.sh
@@ -25,7 +25,31 @@ bench: build
 
 # Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
 screenshot: build
+	@tools/ensure-packages.sh tools/packages-screenshot.txt
+	cmake -S . -B $(BUILD) && cmake --build $(BUILD) --target screenshot
 	tools/with-display.sh tools/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD)
+
+# The whole suite, end-to-end tests included, built with AddressSanitizer and UBSan.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+sanitize: configure
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	tools/with-display.sh ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Fuzzes the texture reader until stopped; FUZZ_SECONDS=N stops it after N seconds.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 0
+fuzz: build
+	@tools/ensure-packages.sh tools/packages-fuzz.txt
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) --target ppm_fuzz -j $(JOBS)
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
+	$(BUILD)/tests/write_ppm_seeds $(FUZZ_BUILD)/seeds
+	$(FUZZ_BUILD)/ppm_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds

@@ -160,8 +160,9 @@ void reportFault(FILE *report, const char *name, const HeaderScan &scan) {
         std::fprintf(report, "%s: the header ends too soon; the board stays black\n", name);
         break;
     case Fault::tooLong:
-        std::fprintf(report, "%s: no complete header in its first %ld bytes; the board stays black\n",
-                     name, headerLimit);
+        std::fprintf(report,
+                     "%s: no complete header in its first %ld bytes; the board stays black\n", name,
+                     headerLimit);
         break;
     case Fault::notNumber:
         std::fprintf(report, "%s: the header lacks a number it needs; the board stays black\n",
@@ -184,8 +185,8 @@ void readPixels(FILE *in, const char *name, Texels &image, FILE *report) {
     if (std::ferror(in)) {
         std::fprintf(report, "%s: cannot read its pixel data: %s\n", name, std::strerror(errno));
     } else {
-        std::fprintf(report, "%s: only %zu of %ld bytes of pixel data; the rest stays black\n", name,
-                     got, texelBytes);
+        std::fprintf(report, "%s: only %zu of %ld bytes of pixel data; the rest stays black\n",
+                     name, got, texelBytes);
     }
 }
 

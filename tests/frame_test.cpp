@@ -58,7 +58,8 @@ int expectBoardTexels(const Frame &frame, const std::vector<Vec3> &points) {
                 if (fs < 0.2 || fs > 0.8 || ft < 0.2 || ft > 0.8) {
                     continue;
                 }
-                EXPECT_EQ(frame.at(column, row), fixtureTexel(static_cast<int>(t), static_cast<int>(s)))
+                EXPECT_EQ(frame.at(column, row),
+                          fixtureTexel(static_cast<int>(t), static_cast<int>(s)))
                     << "pixel (" << column << ", " << row << ") sees board point (" << b.x << ", "
                     << b.y << ")";
                 ++checked;

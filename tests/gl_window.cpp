@@ -7,8 +7,8 @@
 #include <GL/glx.h>
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
 #include <ostream>
+#include <unistd.h>
 
 namespace {
 bool shown = false;

@@ -5,18 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "ppm_cases.h"
 #include "scene/ppm.h"
 
 namespace {
-
-// Pixel bytes in which neighbours differ, so a shift by one byte shows.
-std::string pixelBytes(size_t count) {
-    std::string bytes(count, '\0');
-    for (size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + i / 768) % 251 + 1);
-    }
-    return bytes;
-}
 
 // Heap room for one image; the test stack is too small to hold several.
 struct ImageBox {
@@ -47,48 +39,10 @@ ReadResult readBytes(const std::string &file) {
 void expectTexels(const Texels &image, const std::string &data) {
     const auto *got = reinterpret_cast<const unsigned char *>(&image);
     for (long i = 0; i < texelBytes; ++i) {
-        const int want = i < static_cast<long>(data.size()) ? static_cast<unsigned char>(data[i]) : 0;
+        const int want =
+            i < static_cast<long>(data.size()) ? static_cast<unsigned char>(data[i]) : 0;
         ASSERT_EQ(got[i], want) << "texel byte " << i;
     }
-}
-
-const std::string goodHeader = "P6\n256 256\n255\n";
-const std::string fullData = pixelBytes(texelBytes);
-
-struct ReaderCase {
-    const char *label;
-    std::string file;
-    std::string pixels;    // the bytes that must land in the image, in order
-    const char *reported;  // a piece of the one report line, or "" for silence
-};
-
-const ReaderCase readerCases[] = {
-    {"good file", goodHeader + fullData, fullData, ""},
-    {"comments between fields", "P6\n# made by hand\n256 # width\n256\n# depth next\n255\n" + fullData,
-     fullData, ""},
-    {"comment against the magic word", "P6#x\n256 256 255\n" + fullData, fullData, ""},
-    {"CR LF header keeps the LF as data", "P6\r\n256 256\r\n255\r\n" + fullData,
-     "\n" + fullData, ""},
-    {"trailing bytes after the pixels are ignored", goodHeader + fullData + "extra", fullData, ""},
-    {"100 bytes of pixel data", goodHeader + fullData.substr(0, 100), fullData.substr(0, 100),
-     "only 100 of 196608 bytes"},
-    {"header and no data", goodHeader, "", "only 0 of 196608 bytes"},
-    {"bigger image is cut off", "P6 300 300 255\n" + pixelBytes(300 * 300 * 3),
-     pixelBytes(300 * 300 * 3).substr(0, texelBytes), "found P6 300 x 300 with maximum value 255"},
-    {"other maximum value read as raw bytes", "P6 256 256 65535\n" + fullData, fullData,
-     "found P6 256 x 256 with maximum value 65535"},
-    {"other magic word", "P3 256 256 255\n" + fullData, fullData, "found P3 256 x 256"},
-    {"long magic word is cut in the report", "P6P6P6P6P6P6P6P6P6 256 256 255\n" + fullData,
-     fullData, "found P6P6P6P6P6P6P6P... 256 x 256"},
-    {"empty file", "", "", "the header ends too soon"},
-    {"header cut short", "P6 256 256", "", "the header ends too soon"},
-    {"word where a number belongs", "P6 wide 256 255\n" + fullData, "", "lacks a number"},
-    {"header that never ends", std::string(100000, 'x'), "", "no complete header in its first 4096 bytes"},
-    {"comment that never ends", "P6 #" + std::string(100000, 'c'), "", "no complete header"},
-};
-
-void PrintTo(const ReaderCase &c, std::ostream *out) {
-    *out << c.label;
 }
 
 class ReaderTable : public testing::TestWithParam<ReaderCase> {};
@@ -102,11 +56,12 @@ TEST_P(ReaderTable, TexelsAndReport) {
     } else {
         EXPECT_EQ(result.report.rfind("wood.ppm: ", 0), 0u) << result.report;
         EXPECT_NE(result.report.find(c.reported), std::string::npos) << result.report;
-        EXPECT_EQ(result.report.find('\n'), result.report.size() - 1) << "one line: " << result.report;
+        EXPECT_EQ(result.report.find('\n'), result.report.size() - 1)
+            << "one line: " << result.report;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(readerCases),
+INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(readerCases()),
                          [](const testing::TestParamInfo<ReaderCase> &info) {
                              std::string name = info.param.label;
                              for (char &ch : name) {
@@ -119,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(readerCases),
 
 // 100 bytes fill 33 whole pixels and the red of the 34th: a direct look at the texels.
 TEST(Reader, HundredBytesFillThirtyThreePixelsAndARed) {
-    const ReadResult result = readBytes(goodHeader + std::string(100, '\xff'));
+    const ReadResult result = readBytes("P6\n256 256\n255\n" + std::string(100, '\xff'));
     const Texels &image = result.box->texels;
     EXPECT_EQ(image[0][32][2], 0xff);
     EXPECT_EQ(image[0][33][0], 0xff);

@@ -72,8 +72,8 @@ Vec3 boardPointAt(WindowPoint w, double d, int width, int height) {
     const double aspect = static_cast<double>(width) / height;
     const double ndcX = w.x / width * 2.0 - 1.0;
     const double ndcY = (height - w.y) / height * 2.0 - 1.0;
-    const Vec3 ray = add(add(scale(c.side, ndcX * aspect / focal()), scale(c.up, ndcY / focal())),
-                         c.forward);
+    const Vec3 ray =
+        add(add(scale(c.side, ndcX * aspect / focal()), scale(c.up, ndcY / focal())), c.forward);
     return add(c.eye, scale(ray, -c.eye.z / ray.z));
 }
 

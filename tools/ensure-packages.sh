@@ -1,15 +1,16 @@
 #!/bin/sh
-# Checks that every package in tools/packages.txt is present. As root it installs the missing
-# ones with apt-get; otherwise it prints the command to type and fails.
+# Checks that every package in a list (default tools/packages.txt) is present. As root it
+# installs the missing ones with apt-get; otherwise it prints the command to type and fails.
+# Usage: ensure-packages.sh [LIST]
 set -eu
-list="$(dirname "$0")/packages.txt"
+list="${1:-$(dirname "$0")/packages.txt}"
 missing=""
 
 present() { # kind what
     case "$1" in
     command) command -v "$2" >/dev/null 2>&1 ;;
     header) printf '#include <%s>\n' "$2" | ${CXX:-c++} -E -x c++ - >/dev/null 2>&1 ;;
-    file) [ -e "$2" ] ;;
+    file) for path in $2; do [ -e "$path" ] && return 0; done; return 1 ;;
     *) return 1 ;;
     esac
 }

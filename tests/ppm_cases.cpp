@@ -1,0 +1,50 @@
+#include "ppm_cases.h"
+
+#include "scene/ppm.h"
+
+#include <ostream>
+
+// Pixel bytes in which neighbours differ, so a shift by one byte shows.
+std::string pixelBytes(size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 768) % 251 + 1);
+    }
+    return bytes;
+}
+
+std::vector<ReaderCase> readerCases() {
+    const std::string goodHeader = "P6\n256 256\n255\n";
+    const std::string fullData = pixelBytes(texelBytes);
+    return {
+        {"good file", goodHeader + fullData, fullData, ""},
+        {"comments between fields",
+         "P6\n# made by hand\n256 # width\n256\n# depth next\n255\n" + fullData, fullData, ""},
+        {"comment against the magic word", "P6#x\n256 256 255\n" + fullData, fullData, ""},
+        {"CR LF header keeps the LF as data", "P6\r\n256 256\r\n255\r\n" + fullData,
+         "\n" + fullData, ""},
+        {"trailing bytes after the pixels are ignored", goodHeader + fullData + "extra", fullData,
+         ""},
+        {"100 bytes of pixel data", goodHeader + fullData.substr(0, 100), fullData.substr(0, 100),
+         "only 100 of 196608 bytes"},
+        {"header and no data", goodHeader, "", "only 0 of 196608 bytes"},
+        {"bigger image is cut off", "P6 300 300 255\n" + pixelBytes(300 * 300 * 3),
+         pixelBytes(300 * 300 * 3).substr(0, texelBytes),
+         "found P6 300 x 300 with maximum value 255"},
+        {"other maximum value read as raw bytes", "P6 256 256 65535\n" + fullData, fullData,
+         "found P6 256 x 256 with maximum value 65535"},
+        {"other magic word", "P3 256 256 255\n" + fullData, fullData, "found P3 256 x 256"},
+        {"long magic word is cut in the report", "P6P6P6P6P6P6P6P6P6 256 256 255\n" + fullData,
+         fullData, "found P6P6P6P6P6P6P6P... 256 x 256"},
+        {"empty file", "", "", "the header ends too soon"},
+        {"header cut short", "P6 256 256", "", "the header ends too soon"},
+        {"word where a number belongs", "P6 wide 256 255\n" + fullData, "", "lacks a number"},
+        {"header that never ends", std::string(100000, 'x'), "",
+         "no complete header in its first 4096 bytes"},
+        {"comment that never ends", "P6 #" + std::string(100000, 'c'), "", "no complete header"},
+    };
+}
+
+void PrintTo(const ReaderCase &c, std::ostream *out) {
+    *out << c.label;
+}
