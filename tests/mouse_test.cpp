@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "app/state.h"
+#include "case_name.h"
 #include "gl_window.h"
 #include "input/mouse.h"
 #include "redisplay_counter.h"
@@ -109,13 +110,7 @@ TEST_P(Zoom, LeavesTheDistanceAndTheCameraThere) {
 
 INSTANTIATE_TEST_SUITE_P(PointerSequences, Zoom, testing::ValuesIn(zoomCases),
                          [](const testing::TestParamInfo<ZoomCase> &info) {
-                             std::string name = info.param.label;
-                             for (char &ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
+                             return caseName(info.param.label);
                          });
 
 // Even a motion that changes nothing places the camera again and asks for a frame.

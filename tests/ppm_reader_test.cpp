@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "case_name.h"
 #include "ppm_cases.h"
 #include "scene/ppm.h"
 
@@ -63,13 +64,7 @@ TEST_P(ReaderTable, TexelsAndReport) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReaderTable, testing::ValuesIn(readerCases()),
                          [](const testing::TestParamInfo<ReaderCase> &info) {
-                             std::string name = info.param.label;
-                             for (char &ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
+                             return caseName(info.param.label);
                          });
 
 // 100 bytes fill 33 whole pixels and the red of the 34th: a direct look at the texels.

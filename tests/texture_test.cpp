@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "case_name.h"
 #include "gl_window.h"
 #include "scene/texture.h"
 
@@ -72,9 +73,7 @@ TEST_P(OddTextureFile, ReportsOnceAndUploadsBlack) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, OddTextureFile, testing::ValuesIn(placements),
                          [](const testing::TestParamInfo<PlacementCase> &info) {
-                             std::string name = info.param.label;
-                             std::replace(name.begin(), name.end(), ' ', '_');
-                             return name;
+                             return caseName(info.param.label);
                          });
 
 } // namespace
