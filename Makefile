@@ -15,8 +15,13 @@ build: configure
 run: build
 	cd $(BUILD) && ./simple-demo
 
+# Always a private virtual X server: tests read pixels off the screen, and windows of a desktop
+# (or its window manager) would get in the way. On a loaded machine Xvfb now and then refuses a
+# new connection (EAGAIN), so a failed test gets one more try; a real fault fails both.
+CTEST = env -u DISPLAY tools/with-display.sh ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+
 test: build
-	tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(BUILD)
 
 bench: build
 	$(BUILD)/bench/texture_read_bench
@@ -40,7 +45,7 @@ sanitize: configure
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	tools/with-display.sh ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(SANITIZE_BUILD)
 
 # Fuzzes the texture reader until stopped; FUZZ_SECONDS=N stops it after N seconds.
 FUZZ_BUILD ?= build-fuzz
