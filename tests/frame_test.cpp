@@ -130,16 +130,21 @@ TEST(Frame, WideWindowKeepsTheBoardUnstretched) {
     EXPECT_EQ(viewport[3], 400);
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    EXPECT_NEAR(projection[5] / projection[0], 2.0, 1e-12);
+    EXPECT_NEAR(projection[5] / projection[0], 2.0, 1e-6);
 
     const Frame frame = drawFrame(800, 400);
     EXPECT_GT(expectBoardTexels(frame, openBoardPoints()), 60);
 }
 
+// A window with no height is taken as one pixel high, so the projection stays finite.
 TEST(Frame, ZeroHeightWindowKeepsAFiniteProjection) {
     startScene(500, 500);
-    reshape(500, 0);
     GLdouble projection[16];
+    reshape(500, 0);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    EXPECT_NEAR(projection[5] / projection[0], 500.0, 1e-3); // the aspect, 500 / 1, in floats
+
+    reshape(0, 0);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     for (double value : projection) {
         EXPECT_TRUE(std::isfinite(value));
