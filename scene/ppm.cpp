@@ -8,8 +8,8 @@ namespace {
 
 // A header longer than this is taken as one that never ends (a stream of zeros, say).
 constexpr long headerLimit = 4096;
-constexpr long numberCap =
-    999999999; // header numbers stop growing here: all that matters is "not 256"
+// Header numbers stop growing here: all that matters about a bigger one is that it is not 256.
+constexpr long numberCap = 999999999;
 constexpr int limitHit = -2;
 
 enum class Fault { none, endsEarly, tooLong, notNumber, unreadable };
