@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -105,14 +106,40 @@ TEST(Frame, FirstFrameMatchesTheViewMath) {
     EXPECT_GT(expectBoardTexels(frame, openBoardPoints()), 100);
 }
 
-// The board's centre is hidden by the teapot only when the teapot stands there.
+// How many cyan pixels there are, and how far the farthest lies from a window point.
+struct CyanSpread {
+    long count;
+    double farthest;
+};
+
+CyanSpread cyanAround(const Frame &frame, WindowPoint centre) {
+    CyanSpread spread = {0, 0.0};
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (frame.at(x, y) == cyan) {
+                ++spread.count;
+                spread.farthest =
+                    std::max(spread.farthest, std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y));
+            }
+        }
+    }
+    return spread;
+}
+
+// The teapot (about 0.3 across) shows cyan only around where it stands: x = -0.5 at first.
 TEST(Frame, TeapotIsCyanWhereItStands) {
     startScene(500, 500);
-    const Vec3 teapotMiddle = {0.0, 0.0, 0.1};
-    EXPECT_NE(colourAt(drawFrame(500, 500), pixelOf(teapotMiddle, 500, 500)), cyan);
+    const Vec3 startMiddle = {-0.5, 0.0, 0.1}, boardMiddle = {0.0, 0.0, 0.1};
+    const Frame first = drawFrame(500, 500);
+    const CyanSpread atStart = cyanAround(first, pixelOf(startMiddle, 500, 500));
+    EXPECT_GT(atStart.count, 500);
+    EXPECT_LT(atStart.farthest, 120.0);
+    EXPECT_NE(colourAt(first, pixelOf(boardMiddle, 500, 500)), cyan);
 
     scene.teapotX = 0.0;
-    EXPECT_EQ(colourAt(drawFrame(500, 500), pixelOf(teapotMiddle, 500, 500)), cyan);
+    const Frame moved = drawFrame(500, 500);
+    EXPECT_EQ(colourAt(moved, pixelOf(boardMiddle, 500, 500)), cyan);
+    EXPECT_LT(cyanAround(moved, pixelOf(boardMiddle, 500, 500)).farthest, 120.0);
     EXPECT_EQ(scene.teapotX, 0.0);
 }
 
