@@ -28,10 +28,11 @@ void readByteByByte(FILE *in, Texels &image) {
     }
 }
 
+// Warnings (for the short and long inputs) go nowhere; opened once, outside the timed reads.
+FILE *const quiet = std::fopen("/dev/null", "w");
+
 void readInBulk(FILE *in, Texels &image) {
-    FILE *quiet = std::fopen("/dev/null", "w");
     readPpm(in, "bench.ppm", image, quiet);
-    std::fclose(quiet);
 }
 
 std::string pixelBytes(size_t count) {

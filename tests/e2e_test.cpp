@@ -18,8 +18,7 @@ const std::string woodFile = WOOD_PPM;
 using Pixels = std::vector<unsigned char>;
 
 Rgb pixel(const Pixels &frame, WindowPoint w) {
-    const size_t i = (static_cast<size_t>(w.y) * 500 + static_cast<size_t>(w.x)) * 3;
-    return {frame[i], frame[i + 1], frame[i + 2]};
+    return pixelAt(frame, 500, static_cast<int>(w.x), static_cast<int>(w.y));
 }
 
 // The texel of the project's wood texture that the board shows at a board point.

@@ -73,9 +73,13 @@ std::ostream &operator<<(std::ostream &out, const Rgb &c) {
     return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-Rgb Frame::at(int x, int y) const {
+Rgb pixelAt(const std::vector<unsigned char> &rgb, int width, int x, int y) {
     const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
     return {p[0], p[1], p[2]};
+}
+
+Rgb Frame::at(int x, int y) const {
+    return pixelAt(rgb, width, x, y);
 }
 
 Frame readFrontBuffer(int width, int height) {

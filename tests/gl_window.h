@@ -20,6 +20,9 @@ bool operator==(const Rgb &a, const Rgb &b);
 bool operator!=(const Rgb &a, const Rgb &b);
 std::ostream &operator<<(std::ostream &out, const Rgb &c);
 
+// The pixel at (x, y from the top) of RGB rows `width` pixels wide.
+Rgb pixelAt(const std::vector<unsigned char> &rgb, int width, int x, int y);
+
 // The frame on screen after a swap, as RGB rows from the top of the window down.
 struct Frame {
     int width, height;
