@@ -4,8 +4,13 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshot clean sanitize fuzz
 
+PACKAGES = tools/packages-viewer.txt
+ifneq ($(filter test sanitize bench screenshot fuzz,$(MAKECMDGOALS)),)
+PACKAGES += tools/packages-test.txt
+endif
+
 configure:
-	@tools/ensure-packages.sh
+	@tools/ensure-packages.sh $(PACKAGES)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: configure
@@ -30,7 +35,6 @@ bench: build
 
 # Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
 screenshot: build
-	@tools/ensure-packages.sh tools/packages-screenshot.txt
 	cmake -S . -B $(BUILD) && cmake --build $(BUILD) --target screenshot
 	tools/with-display.sh tools/screenshot.sh $(BUILD) docs/screenshot.png
 
