@@ -2,11 +2,14 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bench screenshot clean sanitize fuzz
+.PHONY: run test build configure bench screenshots clean sanitize fuzz
 
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test sanitize bench screenshot fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
+endif
+ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
+PACKAGES += tools/packages-screenshots.txt
 endif
 
 configure:
@@ -33,10 +36,10 @@ bench: build
 	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BUILD)
 	tools/with-display.sh bench/idle_cpu.sh $(BUILD)
 
-# Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
-screenshot: build
-	cmake -S . -B $(BUILD) && cmake --build $(BUILD) --target screenshot
-	tools/with-display.sh tools/screenshot.sh $(BUILD) docs/screenshot.png
+# Remakes every picture in docs/ from the running viewer, each in a private virtual X server.
+screenshots: build
+	cmake --build $(BUILD) --target screenshot record_slide record_zoom
+	tools/screenshots.sh $(BUILD) docs
 
 clean:
 	rm -rf $(BUILD)
