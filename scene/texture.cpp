@@ -2,69 +2,77 @@
 
 #include <GL/gl.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "app/platform.h"
 #include "app/state.h"
 #include "scene/ppm.h"
 
 namespace {
 
 constexpr const char *textureFile = "wood.ppm";
+// Where an installed tree keeps the texture, relative to the folder above the executable's.
+constexpr const char *dataFolder = "share/simple-demo";
+constexpr size_t pathLimit = 4096;
 
-// Opens read-only without blocking on the open itself (a FIFO with no writer would hang
-// start-up), then reads normally.
-FILE *openForReading(const char *path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
+// The folders tried after the working directory: beside the executable (the build tree), then
+// the installed data folder, found from the executable so that any prefix works.
+struct Folders {
+    char beside[pathLimit];
+    char installed[pathLimit];
+};
+
+bool fits(int written) {
+    return written > 0 && written < static_cast<int>(pathLimit);
+}
+
+bool findFolders(Folders &folders) {
+    if (!executableFolder(folders.beside, pathLimit)) {
+        return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, "rb");
+    // The parent of "/usr/bin" is "/usr"; of "/bin" it is "" (the root).
+    const char *slash = std::strrchr(folders.beside, '/');
+    const int parentLength = slash == nullptr ? 0 : static_cast<int>(slash - folders.beside);
+    return fits(std::snprintf(folders.installed, pathLimit, "%.*s/%s", parentLength, folders.beside,
+                              dataFolder));
+}
+
+// Reads the texture from `folder` (the working directory when null); false if it does not open.
+bool readFrom(const char *folder) {
+    char path[pathLimit];
+    if (folder != nullptr && !fits(std::snprintf(path, pathLimit, "%s/%s", folder, textureFile))) {
+        return false;
+    }
+    const char *name = folder == nullptr ? textureFile : path;
+    FILE *file = openForReading(name);
     if (file == nullptr) {
-        close(fd);
-    }
-    return file;
-}
-
-// The texture's path in the executable's own folder, or false when that cannot be found.
-bool besideExecutable(char (&path)[PATH_MAX]) {
-    char exe[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) {
         return false;
     }
-    exe[length] = '\0';
-    char *slash = std::strrchr(exe, '/');
-    if (slash == nullptr) {
-        return false;
-    }
-    *slash = '\0';
-    const int written = std::snprintf(path, sizeof path, "%s/%s", exe, textureFile);
-    return written > 0 && written < static_cast<int>(sizeof path);
+    readPpm(file, name, scene.image, stderr);
+    std::fclose(file);
+    return true;
 }
 
-// Fills scene.image from the first texture file that opens; reports when none does.
+// Fills scene.image from the first place the texture opens; reports once when none does.
 void readTexels() {
-    if (FILE *file = openForReading(textureFile)) {
-        readPpm(file, textureFile, scene.image, stderr);
-        std::fclose(file);
+    if (readFrom(nullptr)) {
         return;
     }
-    const int reason = errno;
-    char fallback[PATH_MAX];
-    if (besideExecutable(fallback)) {
-        if (FILE *file = openForReading(fallback)) {
-            readPpm(file, fallback, scene.image, stderr);
-            std::fclose(file);
-            return;
-        }
+    const int reason = errno; // why the working directory's copy, the one that counts, failed
+    Folders folders;
+    if (!findFolders(folders)) {
+        std::fprintf(stderr, "%s: cannot open: %s; the board stays black\n", textureFile,
+                     std::strerror(reason));
+        return;
     }
-    std::fprintf(stderr, "%s: cannot open: %s; the board stays black\n", textureFile,
-                 std::strerror(reason));
+    if (readFrom(folders.beside) || readFrom(folders.installed)) {
+        return;
+    }
+    std::fprintf(stderr,
+                 "%s: cannot open: %s (looked in the working directory, %s and %s); the board "
+                 "stays black\n",
+                 textureFile, std::strerror(reason), folders.beside, folders.installed);
 }
 
 void uploadTexture() {

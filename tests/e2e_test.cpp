@@ -101,7 +101,10 @@ TEST_F(ViewerRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     viewer = startViewer(copy, dir);
     ASSERT_NE(viewer.window, 0u);
     EXPECT_EQ(pixel(grabFrame(viewer), project({0.0, 0.0, 0.0}, 2.0, 500, 500)), (Rgb{0, 0, 0}));
-    expectedErrors = "wood.ppm: cannot open: No such file or directory; the board stays black\n";
+    const std::string parent = dir.substr(0, dir.rfind('/'));
+    expectedErrors = "wood.ppm: cannot open: No such file or directory (looked in the working "
+                     "directory, " +
+                     dir + " and " + parent + "/share/simple-demo); the board stays black\n";
 }
 
 TEST_F(ViewerRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {

@@ -16,12 +16,35 @@ namespace {
 struct PlacementCase {
     const char *label;
     void (*place)(const std::string &path); // puts something odd at <dir>/wood.ppm, or nothing
-    const char *report;                     // the one line loadTexture prints
+    const char *report; // the one line loadTexture prints; {exe} and {data} stand for folders
 };
+
+// The test program's own folder, read here independently of the viewer's platform layer.
+std::string executableFolder() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string exe(path, length > 0 ? static_cast<size_t>(length) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// The report with the folders the texture is looked for in: beside the executable, then
+// share/simple-demo beside the executable's parent folder.
+std::string expectedReport(std::string text) {
+    const std::string exe = executableFolder();
+    const std::string data = exe.substr(0, exe.rfind('/')) + "/share/simple-demo";
+    for (const auto &[key, value] : {std::pair{std::string("{exe}"), exe}, {"{data}", data}}) {
+        const size_t at = text.find(key);
+        if (at != std::string::npos) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
 
 const PlacementCase placements[] = {
     {"missing", [](const std::string &) {},
-     "wood.ppm: cannot open: No such file or directory; the board stays black\n"},
+     "wood.ppm: cannot open: No such file or directory (looked in the working directory, "
+     "{exe} and {data}); the board stays black\n"},
     {"directory", [](const std::string &path) { mkdir(path.c_str(), 0700); },
      "wood.ppm: cannot read: Is a directory; the board stays black\n"},
     {"endless device", [](const std::string &path) { symlink("/dev/zero", path.c_str()); },
@@ -45,7 +68,7 @@ TEST_P(OddTextureFile, ReportsOnceAndUploadsBlack) {
 
     testing::internal::CaptureStderr();
     loadTexture();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().report);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expectedReport(GetParam().report));
 
     ASSERT_TRUE(glIsTexture(scene.texName));
     GLint bound = 0, width = 0, height = 0, wrapS = 0, wrapT = 0, magFilter = 0, minFilter = 0;

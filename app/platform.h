@@ -1,0 +1,13 @@
+#pragma once
+
+// The little the viewer needs from the operating system, one implementation per platform.
+#include <cstddef>
+#include <cstdio>
+
+// Opens a file for reading in binary mode, or returns null with errno set. Never waits on a
+// file that has nothing to give yet, such as a pipe with no writer.
+FILE *openForReading(const char *path);
+
+// Writes the folder holding the running executable into `folder` (UTF-8, '/' as separator, no
+// trailing '/'); false when it cannot be found or does not fit in `size` bytes.
+bool executableFolder(char *folder, size_t size);

@@ -1,0 +1,47 @@
+// The platform layer on Windows: paths cross the API as UTF-16, the rest of the viewer sees UTF-8.
+#include "app/platform.h"
+
+#include <cerrno>
+#include <windows.h>
+
+namespace {
+
+constexpr int widePathLimit = 32768; // the longest path Windows accepts
+
+wchar_t widePath[widePathLimit];
+
+} // namespace
+
+FILE *openForReading(const char *path) {
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, widePath, widePathLimit) == 0) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    return _wfopen(widePath, L"rb");
+}
+
+bool executableFolder(char *folder, size_t size) {
+    const DWORD length = GetModuleFileNameW(nullptr, widePath, widePathLimit);
+    if (length == 0 || length >= static_cast<DWORD>(widePathLimit)) {
+        return false;
+    }
+    const int written = WideCharToMultiByte(CP_UTF8, 0, widePath, -1, folder,
+                                            static_cast<int>(size), nullptr, nullptr);
+    if (written == 0) {
+        return false;
+    }
+    char *lastSeparator = nullptr;
+    for (char *c = folder; *c != '\0'; ++c) {
+        if (*c == '\\') {
+            *c = '/';
+        }
+        if (*c == '/') {
+            lastSeparator = c;
+        }
+    }
+    if (lastSeparator == nullptr) {
+        return false;
+    }
+    *lastSeparator = '\0';
+    return true;
+}
