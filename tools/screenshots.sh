@@ -46,9 +46,11 @@ caption 1.0 "close up: the board fills the window"
 caption 2.0 "the start, and where a right click returns"
 caption 4.0 "farther back: the whole board, smaller"
 caption 7.5 "the origin is beyond the far plane: only the near cylinders' tops remain"
-# A palette of 256 colours keeps the strip small; the frames have few more than that.
+# A palette of 256 colours keeps the strip small, as the frames have few more than that; no
+# time stamps, so that a remake of the same pictures leaves the file as it was.
 "$convert" "$work"/captioned-0.6.png "$work"/captioned-1.0.png "$work"/captioned-2.0.png \
     "$work"/captioned-4.0.png "$work"/captioned-7.5.png \
-    -background white +append +dither -colors 256 "PNG8:$work/zoom.png"
+    -background white +append +dither -colors 256 \
+    -strip -define png:exclude-chunks=date,time "PNG8:$work/zoom.png"
 
 cp "$work/screenshot.png" "$work/slide.gif" "$work/zoom.png" "$docs/"
