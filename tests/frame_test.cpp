@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/state.h"
@@ -20,9 +21,15 @@ namespace {
 void startScene(int width, int height) {
     openTestWindow(width, height);
     const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty()) << "cannot make a temporary folder";
     writeFixtureTexture(dir);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    init();
+    init(); // reads the texture from the working directory, then is done with it
+    ASSERT_EQ(chdir(before), 0);
+    std::remove((dir + "/wood.ppm").c_str());
+    rmdir(dir.c_str());
     reshape(width, height);
 }
 
@@ -44,7 +51,8 @@ const FrameCase frameCases[] = {
       "green cylinder, just inside its bottom", "blue cylinder, just inside its right side",
       "its lower half in front of the board", "green cylinder in front of the teapot",
       "teapot, the top of its lid", "teapot, the bottom of its base",
-      "teapot at 0.9 of its height, left of it", "right of the teapot's box", "board around"}},
+      "teapot at 0.9 of its height, left of it", "right of the teapot's box",
+      "around board point"}},
     {"teapot in the middle",
      2.0,
      500,
@@ -53,7 +61,12 @@ const FrameCase frameCases[] = {
      {"teapot, the top of its lid", "above the teapot's box", "left of the teapot's box",
       "teapot at 0.9 of its height, left edge", "above the teapot's lid"}},
     {"teapot near the end of its slide", 2.0, 500, 500, 0.495, {"teapot at 0.5 of its height"}},
-    {"wide window", 2.0, 800, 400, -0.5, {"blue cylinder, just outside its top", "board around"}},
+    {"wide window",
+     2.0,
+     800,
+     400,
+     -0.5,
+     {"blue cylinder, just outside its top", "around board point"}},
     {"whole board inside the far plane",
      6.5,
      500,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include "app/state.h"
 #include "camera_check.h"
@@ -115,10 +116,15 @@ TEST(Zoom, EveryMotionAndRightPressPlacesTheCameraAndRedraws) {
 TEST(Zoom, FrameAtDistanceZeroRaisesNoRendererError) {
     openTestWindow(64, 64);
     const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty()) << "cannot make a temporary folder";
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     testing::internal::CaptureStderr(); // no texture here: its one-line report is not the point
     init();
     testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(before), 0);
+    rmdir(dir.c_str());
     mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 400);
     motion(0, 0);
     ASSERT_EQ(scene.viewDistance, 0.0);

@@ -553,7 +553,7 @@ void addBoardProbes(Builder &b) {
             for (int dy = -2; dy <= 2; ++dy) {
                 for (int dx = -2; dx <= 2; ++dx) {
                     std::ostringstream label;
-                    label << "board around (" << x << ", " << y << ")";
+                    label << "around board point (" << x << ", " << y << ")";
                     b.addIfKnown(label.str(), pixelIndex(w.x) + dx, pixelIndex(w.y) + dy);
                 }
             }
