@@ -145,10 +145,6 @@ Mask emptyMask(const View &v) {
     return {v.width, v.height, std::vector<unsigned char>(static_cast<size_t>(v.width) * v.height)};
 }
 
-WindowPoint centreOf(int column, int row) {
-    return pixelCentre(column, row);
-}
-
 // A cylinder's outline on screen: the hull of its two end circles, as an open tube standing in
 // front of whatever lies behind it shows no gap.
 Layer cylinderLayer(const Cylinder &c, const View &v, std::vector<WindowPoint> &inner,
@@ -163,7 +159,7 @@ Layer cylinderLayer(const Cylinder &c, const View &v, std::vector<WindowPoint> &
     outer = outlineOf(rim, v);
     for (int row = 0; row < v.height; ++row) {
         for (int column = 0; column < v.width; ++column) {
-            const WindowPoint p = centreOf(column, row);
+            const WindowPoint p = pixelCentre(column, row);
             if (insideBy(outer, p) <= -1.0) {
                 continue;
             }
@@ -188,7 +184,7 @@ void rasterize(Mask &mask, WindowPoint a, WindowPoint b, WindowPoint c) {
         std::min(mask.height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            const WindowPoint p = centreOf(column, row);
+            const WindowPoint p = pixelCentre(column, row);
             const double u = crossZ(a, b, p) / area, w = crossZ(b, c, p) / area,
                          t = crossZ(c, a, p) / area;
             if (u >= 0 && w >= 0 && t >= 0) {
@@ -260,7 +256,7 @@ Layer teapotLayer(const View &v) {
 // when all five points fall on the board between the clipping planes and the centre is clear
 // of a texel edge (by far more than the renderer's rounding).
 Expect boardAt(const View &v, int column, int row) {
-    const WindowPoint c = centreOf(column, row);
+    const WindowPoint c = pixelCentre(column, row);
     int on = 0;
     for (WindowPoint w : {c, WindowPoint{c.x - 1, c.y}, WindowPoint{c.x + 1, c.y},
                           WindowPoint{c.x, c.y - 1}, WindowPoint{c.x, c.y + 1}}) {
@@ -345,8 +341,8 @@ int pixelIndex(double coordinate) {
     return static_cast<int>(std::floor(coordinate));
 }
 
+// The outline's corner farthest towards a side: 0 top, 1 bottom, 2 left, 3 right.
 WindowPoint extreme(const std::vector<WindowPoint> &outline, int side) {
-    // side: 0 top, 1 bottom, 2 left, 3 right
     return *std::min_element(outline.begin(), outline.end(), [side](WindowPoint a, WindowPoint b) {
         switch (side) {
         case 0:
