@@ -97,10 +97,11 @@ class PrivateWine : public testing::Environment {
         upstreamServerFolder = "/tmp/.wine-" + std::to_string(getuid());
         hadUpstreamServerFolder = fs::exists(upstreamServerFolder);
 
-        // A persistent server, started with no terminal output of ours, so that no Wine
-        // process outlives a viewer holding its standard error. It runs in the prefix folder.
+        // A server that outlives each viewer by up to 20 s, started with no terminal output of
+        // ours, so that no Wine process holds a viewer's standard error. Should the run be cut
+        // short, it still ends by itself. It runs in the prefix folder.
         ASSERT_TRUE(fs::create_directory(prefix)) << "cannot make " << prefix;
-        ASSERT_EQ(runQuietly({wineserver(), "-p"}, 10000), 0) << "wineserver -p did not start";
+        ASSERT_EQ(runQuietly({wineserver(), "-p20"}, 10000), 0) << "wineserver did not start";
         // Making the prefix takes Wine several seconds; afterwards a viewer starts quickly.
         ASSERT_EQ(runQuietly({onPath("wine"), "wineboot", "--init"}, 120000), 0)
             << "wineboot --init did not finish within 120 s";
@@ -249,7 +250,12 @@ class WineRun : public testing::Test {
   protected:
     void start(const std::string &program, const std::string &cwd) {
         viewer = startViewer(onPath("wine"), cwd, {program});
-        ASSERT_NE(viewer.window, 0u) << "no window titled \"Simple Demo\" appeared under Wine";
+        if (viewer.window == 0) {
+            const std::string errors = stopViewer(viewer);
+            viewer.stderrPipe = -1;
+            FAIL() << "no window titled \"Simple Demo\" appeared under Wine; standard error:\n"
+                   << errors;
+        }
         expectedErrors = freeglutUnderWineLines(program);
         movePointer(viewer, side / 2, side / 2); // keys go to the window under the pointer
     }
@@ -257,7 +263,7 @@ class WineRun : public testing::Test {
     void startWithFixture() {
         const std::string cwd = freshFolder();
         writeFixtureTexture(cwd);
-        start(exe, cwd);
+        ASSERT_NO_FATAL_FAILURE(start(exe, cwd));
     }
     void TearDown() override {
         if (viewer.stderrPipe >= 0) {
@@ -276,7 +282,7 @@ class WineRun : public testing::Test {
 };
 
 TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
-    startWithFixture();
+    ASSERT_NO_FATAL_FAILURE(startWithFixture());
     const Geometry g = windowGeometry(viewer);
     EXPECT_EQ(g.width, side);
     EXPECT_EQ(g.height, side);
@@ -309,13 +315,12 @@ TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
 
 // Started in an empty folder, it reads the wood.ppm that sits beside the .exe.
 TEST_F(WineRun, FindsTheWoodBesideTheExecutable) {
-    start(exe, freshFolder());
+    ASSERT_NO_FATAL_FAILURE(start(exe, freshFolder()));
     const Pixels frame = grabFrame(viewer);
-    EXPECT_GT(expectBoardTexels(frame, openBoardPoints(),
-                                [](int row, int column) {
-                                    return fileTexel(exeWood, row, column);
-                                }),
-              100);
+    EXPECT_GT(
+        expectBoardTexels(frame, openBoardPoints(),
+                          [](int row, int column) { return fileTexel(exeWood, row, column); }),
+        100);
     expectEscExitsCleanly();
 }
 
@@ -324,7 +329,7 @@ TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     const std::string copy = folder + "/simple-demo.exe";
     fs::copy_file(exe, copy);
 
-    start(copy, folder);
+    ASSERT_NO_FATAL_FAILURE(start(copy, folder));
     EXPECT_EQ(pixel(grabFrame(viewer), pixelOf({0.0, 0.0, 0.0})), black);
     const std::string dir = "Z:" + folder, parent = dir.substr(0, dir.rfind('/'));
     expectedErrors += "wood.ppm: cannot open: No such file or directory (looked in the working "
@@ -334,7 +339,7 @@ TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
 }
 
 TEST_F(WineRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
-    startWithFixture();
+    ASSERT_NO_FATAL_FAILURE(startWithFixture());
     const Pixels first = settledFrame(viewer);
 
     for (auto [keysym, shift] : {std::pair{XK_p, true}, {XK_a, false}, {XK_space, false}}) {
@@ -356,14 +361,14 @@ TEST_F(WineRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 }
 
 TEST_F(WineRun, EscQuitsWhileTheSlideRuns) {
-    startWithFixture();
+    ASSERT_NO_FATAL_FAILURE(startWithFixture());
     pressKey(viewer, XK_p);
     pause(200);
     expectEscExitsCleanly();
 }
 
 TEST_F(WineRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
-    startWithFixture();
+    ASSERT_NO_FATAL_FAILURE(startWithFixture());
     const Pixels first = settledFrame(viewer);
 
     movePointer(viewer, 250, 200);
