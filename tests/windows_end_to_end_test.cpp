@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -142,19 +143,22 @@ std::string freshFolder() {
     return mkdtemp(pattern.data()) ? pattern : "";
 }
 
-// A Linux path as the Windows program sees it: on Wine's Z: drive, with backslashes.
-std::string windowsPath(const std::string &path) {
-    std::string converted = "Z:" + path;
-    std::replace(converted.begin(), converted.end(), '/', '\\');
-    return converted;
-}
+// What freeglut prints first under Wine, and native Windows does not: Wine's screen device
+// context cannot be made for the display name freeglut asks for. The program name in it is
+// freeglut's narrow argv[0], in whatever code page Wine gives the program.
+const std::regex
+    freeglutUnderWine("freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, "
+                      "Screen size info may be incorrect\r\n"
+                      "This is quite likely caused by a bad '-display' parameter\r\n");
 
-// What freeglut prints under Wine, and native Windows does not: Wine's screen device context
-// cannot be made for the display name freeglut asks for.
-std::string freeglutUnderWineLines(const std::string &program) {
-    return "freeglut (" + windowsPath(program) +
-           "): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r\n"
-           "This is quite likely caused by a bad '-display' parameter\r\n";
+// Standard error after that pair, or all of it, marked, when it does not start with the pair.
+std::string afterFreeglutPair(const std::string &errors) {
+    std::smatch match;
+    if (std::regex_search(errors, match, freeglutUnderWine,
+                          std::regex_constants::match_continuous)) {
+        return match.suffix();
+    }
+    return "(no CreateDC pair from freeglut) " + errors;
 }
 
 Rgb pixel(const Pixels &frame, WindowPoint w) {
@@ -256,7 +260,6 @@ class WineRun : public testing::Test {
             FAIL() << "no window titled \"Simple Demo\" appeared under Wine; standard error:\n"
                    << errors;
         }
-        expectedErrors = freeglutUnderWineLines(program);
         movePointer(viewer, side / 2, side / 2); // keys go to the window under the pointer
     }
     // Started where a fixture texture lies, whose neighbouring texels all differ.
@@ -267,7 +270,7 @@ class WineRun : public testing::Test {
     }
     void TearDown() override {
         if (viewer.stderrPipe >= 0) {
-            EXPECT_EQ(stopViewer(viewer), expectedErrors);
+            EXPECT_EQ(afterFreeglutPair(stopViewer(viewer)), expectedErrors);
         }
     }
     void expectEscExitsCleanly() {
@@ -278,7 +281,7 @@ class WineRun : public testing::Test {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     Viewer viewer = {-1, -1, nullptr, 0};
-    std::string expectedErrors;
+    std::string expectedErrors; // besides freeglut's pair
 };
 
 TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
@@ -324,6 +327,18 @@ TEST_F(WineRun, FindsTheWoodBesideTheExecutable) {
     expectEscExitsCleanly();
 }
 
+// Windows hands out its paths as UTF-16: a folder named outside ASCII must still be found.
+TEST_F(WineRun, FindsTheTextureBesideItselfInAFolderNamedOutsideAscii) {
+    const std::string folder = freshFolder() + "/Gr\u00fcn-\u6728";
+    ASSERT_TRUE(fs::create_directory(folder));
+    fs::copy_file(exe, folder + "/simple-demo.exe");
+    writeFixtureTexture(folder);
+
+    ASSERT_NO_FATAL_FAILURE(start(folder + "/simple-demo.exe", freshFolder()));
+    EXPECT_GT(expectBoardTexels(grabFrame(viewer), openBoardPoints(), fixtureTexel), 100);
+    expectEscExitsCleanly();
+}
+
 TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     const std::string folder = freshFolder();
     const std::string copy = folder + "/simple-demo.exe";
@@ -332,9 +347,9 @@ TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     ASSERT_NO_FATAL_FAILURE(start(copy, folder));
     EXPECT_EQ(pixel(grabFrame(viewer), pixelOf({0.0, 0.0, 0.0})), black);
     const std::string dir = "Z:" + folder, parent = dir.substr(0, dir.rfind('/'));
-    expectedErrors += "wood.ppm: cannot open: No such file or directory (looked in the working "
-                      "directory, " +
-                      dir + " and " + parent + "/share/simple-demo); the board stays black\r\n";
+    expectedErrors = "wood.ppm: cannot open: No such file or directory (looked in the working "
+                     "directory, " +
+                     dir + " and " + parent + "/share/simple-demo); the board stays black\r\n";
     expectEscExitsCleanly();
 }
 
