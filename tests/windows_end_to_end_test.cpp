@@ -115,15 +115,19 @@ class PrivateWine : public testing::Environment {
     }
 
     void TearDown() override {
+        if (runFolder.empty()) {
+            return; // no prefix of ours: nothing to stop, and never the user's own Wine
+        }
         EXPECT_EQ(runQuietly({wineserver(), "-k"}, 20000), 0) << "wineserver -k failed";
         EXPECT_EQ(runQuietly({wineserver(), "-w"}, 20000), 0) << "wineserver did not end";
+        std::error_code ignored;
         if (!upstreamServer.empty()) {
-            fs::remove_all(upstreamServer);
+            fs::remove_all(upstreamServer, ignored);
         }
-        if (!hadUpstreamServerFolder && fs::exists(upstreamServerFolder)) {
-            fs::remove(upstreamServerFolder); // only when empty: another run may be using it
+        if (!hadUpstreamServerFolder) {
+            fs::remove(upstreamServerFolder, ignored); // only if empty: another run may use it
         }
-        fs::remove_all(runFolder);
+        EXPECT_GT(fs::remove_all(runFolder, ignored), 0u) << "cannot remove " << runFolder;
     }
 
     static std::string wineserver() {
