@@ -2,10 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bench screenshots clean sanitize fuzz
+.PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows
 
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 endif
 ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
@@ -65,3 +65,18 @@ fuzz: build
 	$(BUILD)/tests/write_ppm_seeds $(FUZZ_BUILD)/seeds
 	$(FUZZ_BUILD)/ppm_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
+
+# The Windows build: simple-demo.exe, its wood.ppm and the zip of both, cross-compiled with
+# mingw-w64 against a static freeglut built (once) from Debian's source package.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-windows.txt
+	tools/build-freeglut-windows.sh $(WINDOWS_BUILD)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Wine checks of that build alone (make test runs them too, when it is there).
+test-windows: build
+	@tools/ensure-packages.sh tools/packages-windows.txt
+	$(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
