@@ -1,21 +1,89 @@
 #include "gl_window.h"
 
+#include <gtest/gtest.h> // before Xlib, whose None and Bool macros would garble it
+
 #include "app/state.h"
 #include "tools/window_grab.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ftw.h>
 #include <ostream>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto windowWait = std::chrono::seconds(10);
+
 bool shown = false;
+
+// These helpers are called from tests that do not check a status, so a failure throws: the
+// test framework reports the message and stops the test there.
+[[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what);
 }
+
+// glutInit ends the process when it cannot connect, so the display is tried here first, for a
+// while, as the server may turn away a connection while an earlier client is leaving.
+void requireDisplay() {
+    const char *name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        fail("no X display (DISPLAY is not set): run the tests with `make test`");
+    }
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    do {
+        if (Display *display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    fail(std::string("the X server at DISPLAY=") + name + " refused connections for 10 s");
+}
+
+// The folders makeTempDir made, removed with all they hold when each test ends.
+std::vector<std::string> tempDirs;
+pid_t tempDirsOwner = 0;
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
+    return std::remove(path);
+}
+
+void removeTempDirs() {
+    if (getpid() != tempDirsOwner) {
+        return; // a forked child (a death test) leaves its parent's folders alone
+    }
+    for (const std::string &dir : tempDirs) {
+        nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    tempDirs.clear();
+}
+
+struct RemoveTempDirsAfterEachTest : testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo &) override {
+        removeTempDirs();
+    }
+};
+
+const bool tempDirsCleanedUp = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new RemoveTempDirsAfterEachTest);
+    std::atexit(removeTempDirs);
+    return true;
+}();
+
+} // namespace
 
 void openTestWindow(int width, int height) {
     if (glutGet(GLUT_INIT_STATE) == 0) {
+        requireDisplay();
         int argc = 1;
         char name[] = "test";
         char *argv[] = {name, nullptr};
@@ -32,7 +100,11 @@ void openTestWindow(int width, int height) {
     glutDisplayFunc([] {}); // the toolkit insists on one; tests draw frames themselves
     // The front buffer holds what was drawn only once the window is on screen.
     glutWindowStatusFunc([](int state) { shown = state == GLUT_FULLY_RETAINED; });
-    for (int i = 0; i < 500 && !shown; ++i) {
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    while (!shown) {
+        if (Clock::now() > deadline) {
+            fail("the test window was not shown within 10 s");
+        }
         glutMainLoopEvent();
         usleep(2000);
     }
@@ -42,13 +114,18 @@ void openTestWindow(int width, int height) {
 void resizeTestWindow(int width, int height) {
     glutReshapeWindow(width, height);
     Display *display = glXGetCurrentDisplay();
-    for (int i = 0; i < 500; ++i) {
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    for (;;) {
         glutMainLoopEvent();
         XSync(display, False);
         XWindowAttributes attributes;
         XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes);
         if (attributes.width == width && attributes.height == height) {
             break;
+        }
+        if (Clock::now() > deadline) {
+            fail("the test window did not become " + std::to_string(width) + " x " +
+                 std::to_string(height) + " within 10 s");
         }
         usleep(2000);
     }
@@ -86,11 +163,21 @@ Frame readFrontBuffer(int width, int height) {
     glFinish();
     Display *display = glXGetCurrentDisplay();
     XSync(display, False);
-    return {width, height, grabWindow(display, glXGetCurrentDrawable(), width, height)};
+    Frame frame = {width, height, grabWindow(display, glXGetCurrentDrawable(), width, height)};
+    if (frame.rgb.empty()) {
+        fail("the screen grab of the test window returned no pixels");
+    }
+    return frame;
 }
 
 std::string makeTempDir() {
-    char pattern[] = "/tmp/simple-demo-test-XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    return dir ? dir : "";
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/simple-demo-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        fail("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    }
+    tempDirsOwner = getpid();
+    tempDirs.push_back(pattern);
+    return pattern;
 }
