@@ -32,8 +32,9 @@ bool shown = false;
 }
 
 // glutInit ends the process when it cannot connect, so the display is tried here first, for a
-// while, as the server may turn away a connection while an earlier client is leaving.
-void requireDisplay() {
+// while, as a server that starts afresh after its last client left turns connections away
+// meanwhile. The connection returned is held until glutInit has made its own.
+Display *connectFirst() {
     const char *name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         fail("no X display (DISPLAY is not set): run the tests with `make test`");
@@ -41,41 +42,62 @@ void requireDisplay() {
     const Clock::time_point deadline = Clock::now() + windowWait;
     do {
         if (Display *display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
-            return;
+            return display;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < deadline);
     fail(std::string("the X server at DISPLAY=") + name + " refused connections for 10 s");
 }
 
-// The folders makeTempDir made, removed with all they hold when each test ends.
-std::vector<std::string> tempDirs;
-pid_t tempDirsOwner = 0;
+// A test's temporary folders all sit in one folder of its own, removed with all it holds when
+// the test ends. A death test runs the test again in a new process, which may end by abort; that
+// process finds the folder in its environment and leaves the removal to the test's own process.
+constexpr const char *testFolderVariable = "SIMPLE_DEMO_TEST_FOLDER";
+std::string testFolder; // made by this process, or empty
+pid_t testFolderOwner = 0;
+
+std::string makeFolder(const std::string &pattern) {
+    std::string folder = pattern;
+    if (mkdtemp(folder.data()) == nullptr) {
+        fail("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    }
+    return folder;
+}
+
+std::string folderForTest() {
+    if (const char *inherited = std::getenv(testFolderVariable)) {
+        return inherited;
+    }
+    const char *base = std::getenv("TMPDIR");
+    testFolder = makeFolder(std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                            "/simple-demo-test-XXXXXX");
+    testFolderOwner = getpid();
+    setenv(testFolderVariable, testFolder.c_str(), 1);
+    return testFolder;
+}
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
     return std::remove(path);
 }
 
-void removeTempDirs() {
-    if (getpid() != tempDirsOwner) {
-        return; // a forked child (a death test) leaves its parent's folders alone
+void removeTestFolder() {
+    if (testFolder.empty() || getpid() != testFolderOwner) {
+        return;
     }
-    for (const std::string &dir : tempDirs) {
-        nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    tempDirs.clear();
+    nftw(testFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    unsetenv(testFolderVariable);
+    testFolder.clear();
 }
 
-struct RemoveTempDirsAfterEachTest : testing::EmptyTestEventListener {
+struct RemoveTestFolderAfterEachTest : testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo &) override {
-        removeTempDirs();
+        removeTestFolder();
     }
 };
 
-const bool tempDirsCleanedUp = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new RemoveTempDirsAfterEachTest);
-    std::atexit(removeTempDirs);
+const bool testFolderRemoved = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new RemoveTestFolderAfterEachTest);
+    std::atexit(removeTestFolder);
     return true;
 }();
 
@@ -83,11 +105,12 @@ const bool tempDirsCleanedUp = [] {
 
 void openTestWindow(int width, int height) {
     if (glutGet(GLUT_INIT_STATE) == 0) {
-        requireDisplay();
+        Display *held = connectFirst();
         int argc = 1;
         char name[] = "test";
         char *argv[] = {name, nullptr};
         glutInit(&argc, argv);
+        XCloseDisplay(held);
     } else if (glutGetWindow() != 0) {
         glutDestroyWindow(glutGetWindow());
     }
@@ -171,13 +194,5 @@ Frame readFrontBuffer(int width, int height) {
 }
 
 std::string makeTempDir() {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/simple-demo-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        fail("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-    }
-    tempDirsOwner = getpid();
-    tempDirs.push_back(pattern);
-    return pattern;
+    return makeFolder(folderForTest() + "/XXXXXX");
 }

@@ -32,9 +32,12 @@ fail() {
 }
 
 # Xvfb picks a free display itself and writes its number once it accepts clients, so runs
-# started at the same time never reach for the same one.
+# started at the same time never reach for the same one. By default an X server starts afresh
+# whenever its last client leaves and drops connections that arrive meanwhile; -noreset keeps
+# it up between one test's exit and the next test's start.
 : >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
 server=$!
 tries=0
 until [ "$(wc -l <"$work/display")" -ge 1 ]; do
