@@ -46,7 +46,7 @@ Display *connectFirst() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < deadline);
-    fail(std::string("the X server at DISPLAY=") + name + " refused connections for 10 s");
+    fail(std::string("the X server at DISPLAY=") + name + " could not be reached for 10 s");
 }
 
 // A test's temporary folders all sit in one folder of its own, removed with all it holds when

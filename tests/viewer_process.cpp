@@ -49,7 +49,7 @@ AssertionResult connect(Display *&display) {
     waitUntil(shortWaitMs, [&] { return (display = XOpenDisplay(nullptr)) != nullptr; });
     if (display == nullptr) {
         return AssertionFailure() << "the X server at DISPLAY=" << displayName()
-                                  << " refused connections for 5 s";
+                                  << " could not be reached for 5 s";
     }
     return AssertionSuccess();
 }
@@ -225,8 +225,11 @@ AssertionResult startViewer(Viewer &viewer, const std::string &program, const st
     for (int attempt = 1;; ++attempt) {
         bool refused = false;
         AssertionResult started = startOnce(viewer, program, cwd, arguments, refused);
-        if (started || !refused || attempt == startAttempts) {
+        if (started || !refused) {
             return started;
+        }
+        if (attempt == startAttempts) {
+            return started << " (" << attempt << " starts in a row)";
         }
         viewer.errors.clear();
     }
