@@ -89,14 +89,22 @@ void removeTestFolder() {
     testFolder.clear();
 }
 
-struct RemoveTestFolderAfterEachTest : testing::EmptyTestEventListener {
+// The folder is made as each test starts, so that a death test's process always finds it; if
+// it cannot be made, makeTempDir says so in the test itself.
+struct TestFolderPerTest : testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override {
+        try {
+            folderForTest();
+        } catch (const std::runtime_error &) {
+        }
+    }
     void OnTestEnd(const testing::TestInfo &) override {
         removeTestFolder();
     }
 };
 
 const bool testFolderRemoved = [] {
-    testing::UnitTest::GetInstance()->listeners().Append(new RemoveTestFolderAfterEachTest);
+    testing::UnitTest::GetInstance()->listeners().Append(new TestFolderPerTest);
     std::atexit(removeTestFolder);
     return true;
 }();
