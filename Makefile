@@ -23,13 +23,18 @@ build: configure
 run: build
 	cd $(BUILD) && ./simple-demo
 
-# Always a private virtual X server: tests read pixels off the screen, and windows of a desktop
-# (or its window manager) would get in the way. On a loaded machine Xvfb now and then refuses a
-# new connection (EAGAIN), so a failed test gets one more try; a real fault fails both.
-CTEST = env -u DISPLAY tools/with-display.sh ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+# Always a private virtual X server: tests read pixels off the screen, and the windows of a
+# desktop would get in the way. The whole suite runs on a bare server, then the end-to-end tests
+# run again with a window manager (openbox) framing, placing and focusing the viewer's window.
+CTEST = ctest --output-on-failure -j $(JOBS)
+define run_suite
+	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(1)
+	@echo "The end-to-end tests again, under the openbox window manager:"
+	env -u DISPLAY tools/with-display.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
+endef
 
 test: build
-	$(CTEST) --test-dir $(BUILD)
+	$(call run_suite,$(BUILD))
 
 bench: build
 	$(BUILD)/bench/texture_read_bench
@@ -52,7 +57,7 @@ sanitize: configure
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(CTEST) --test-dir $(SANITIZE_BUILD)
+	$(call run_suite,$(SANITIZE_BUILD))
 
 # Fuzzes the texture reader until stopped; FUZZ_SECONDS=N stops it after N seconds.
 FUZZ_BUILD ?= build-fuzz

@@ -1,25 +1,124 @@
 #include "gl_window.h"
 
+#include <gtest/gtest.h> // before Xlib, whose None and Bool macros would garble it
+
 #include "app/state.h"
 #include "tools/window_grab.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ftw.h>
 #include <ostream>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto windowWait = std::chrono::seconds(10);
+
 bool shown = false;
+
+// These helpers are called from tests that do not check a status, so a failure throws: the
+// test framework reports the message and stops the test there.
+[[noreturn]] void fail(const std::string &what) {
+    throw std::runtime_error(what);
 }
+
+// glutInit ends the process when it cannot connect, so the display is tried here first, for a
+// while, as a server that starts afresh after its last client left turns connections away
+// meanwhile. The connection returned is held until glutInit has made its own.
+Display *connectFirst() {
+    const char *name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        fail("no X display (DISPLAY is not set): run the tests with `make test`");
+    }
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    do {
+        if (Display *display = XOpenDisplay(nullptr)) {
+            return display;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    fail(std::string("the X server at DISPLAY=") + name + " could not be reached for 10 s");
+}
+
+// A test's temporary folders all sit in one folder of its own, removed with all it holds when
+// the test ends. A death test runs the test again in a new process, which may end by abort; that
+// process finds the folder in its environment and leaves the removal to the test's own process.
+constexpr const char *testFolderVariable = "SIMPLE_DEMO_TEST_FOLDER";
+std::string testFolder; // made by this process, or empty
+pid_t testFolderOwner = 0;
+
+std::string makeFolder(const std::string &pattern) {
+    std::string folder = pattern;
+    if (mkdtemp(folder.data()) == nullptr) {
+        fail("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    }
+    return folder;
+}
+
+std::string folderForTest() {
+    if (const char *inherited = std::getenv(testFolderVariable)) {
+        return inherited;
+    }
+    const char *base = std::getenv("TMPDIR");
+    testFolder = makeFolder(std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                            "/simple-demo-test-XXXXXX");
+    testFolderOwner = getpid();
+    setenv(testFolderVariable, testFolder.c_str(), 1);
+    return testFolder;
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
+    return std::remove(path);
+}
+
+void removeTestFolder() {
+    if (testFolder.empty() || getpid() != testFolderOwner) {
+        return;
+    }
+    nftw(testFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    unsetenv(testFolderVariable);
+    testFolder.clear();
+}
+
+// The folder is made as each test starts, so that a death test's process always finds it; if
+// it cannot be made, makeTempDir says so in the test itself.
+struct TestFolderPerTest : testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override {
+        try {
+            folderForTest();
+        } catch (const std::runtime_error &) {
+        }
+    }
+    void OnTestEnd(const testing::TestInfo &) override {
+        removeTestFolder();
+    }
+};
+
+const bool testFolderRemoved = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new TestFolderPerTest);
+    std::atexit(removeTestFolder);
+    return true;
+}();
+
+} // namespace
 
 void openTestWindow(int width, int height) {
     if (glutGet(GLUT_INIT_STATE) == 0) {
+        Display *held = connectFirst();
         int argc = 1;
         char name[] = "test";
         char *argv[] = {name, nullptr};
         glutInit(&argc, argv);
+        XCloseDisplay(held);
     } else if (glutGetWindow() != 0) {
         glutDestroyWindow(glutGetWindow());
     }
@@ -32,7 +131,11 @@ void openTestWindow(int width, int height) {
     glutDisplayFunc([] {}); // the toolkit insists on one; tests draw frames themselves
     // The front buffer holds what was drawn only once the window is on screen.
     glutWindowStatusFunc([](int state) { shown = state == GLUT_FULLY_RETAINED; });
-    for (int i = 0; i < 500 && !shown; ++i) {
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    while (!shown) {
+        if (Clock::now() > deadline) {
+            fail("the test window was not shown within 10 s");
+        }
         glutMainLoopEvent();
         usleep(2000);
     }
@@ -42,13 +145,18 @@ void openTestWindow(int width, int height) {
 void resizeTestWindow(int width, int height) {
     glutReshapeWindow(width, height);
     Display *display = glXGetCurrentDisplay();
-    for (int i = 0; i < 500; ++i) {
+    const Clock::time_point deadline = Clock::now() + windowWait;
+    for (;;) {
         glutMainLoopEvent();
         XSync(display, False);
         XWindowAttributes attributes;
         XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes);
         if (attributes.width == width && attributes.height == height) {
             break;
+        }
+        if (Clock::now() > deadline) {
+            fail("the test window did not become " + std::to_string(width) + " x " +
+                 std::to_string(height) + " within 10 s");
         }
         usleep(2000);
     }
@@ -86,11 +194,13 @@ Frame readFrontBuffer(int width, int height) {
     glFinish();
     Display *display = glXGetCurrentDisplay();
     XSync(display, False);
-    return {width, height, grabWindow(display, glXGetCurrentDrawable(), width, height)};
+    Frame frame = {width, height, grabWindow(display, glXGetCurrentDrawable(), width, height)};
+    if (frame.rgb.empty()) {
+        fail("the screen grab of the test window returned no pixels");
+    }
+    return frame;
 }
 
 std::string makeTempDir() {
-    char pattern[] = "/tmp/simple-demo-test-XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    return dir ? dir : "";
+    return makeFolder(folderForTest() + "/XXXXXX");
 }

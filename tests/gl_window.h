@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// These helpers stop the calling test with a message when the X server, the window or the
+// temporary folder does not come.
+
 // A real toolkit window with a current rendering context, for tests that draw frames.
 void openTestWindow(int width, int height);
 
@@ -23,7 +26,8 @@ std::ostream &operator<<(std::ostream &out, const Rgb &c);
 // The pixel at (x, y from the top) of RGB rows `width` pixels wide.
 Rgb pixelAt(const std::vector<unsigned char> &rgb, int width, int x, int y);
 
-// The frame on screen after a swap, as RGB rows from the top of the window down.
+// The frame on screen after a swap, as RGB rows from the top of the window down; a grab that
+// returns nothing stops the test.
 struct Frame {
     int width, height;
     std::vector<unsigned char> rgb;
@@ -31,5 +35,5 @@ struct Frame {
 };
 Frame readFrontBuffer(int width, int height);
 
-// A fresh empty folder under the system's temporary folder.
+// A fresh empty folder under $TMPDIR (or /tmp), removed with its contents when the test ends.
 std::string makeTempDir();
