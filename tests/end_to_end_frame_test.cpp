@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
-#include <cstdio>
-#include <unistd.h>
 
 #include "fixture_texture.h"
 #include "gl_window.h"
@@ -26,26 +24,17 @@ std::vector<Probe> firstFrameProbes() {
 TEST(EndToEndFrame, FirstFrameShowsWhatTheGeometryPredicts) {
     const std::vector<Probe> probes = firstFrameProbes();
     const std::string dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
     writeFixtureTexture(dir);
 
-    Viewer viewer = startViewer(SIMPLE_DEMO, dir);
-    const bool windowAppeared = viewer.window != 0;
-    std::vector<unsigned char> frame;
-    Geometry geometry = {0, 0, 0, 0};
-    if (windowAppeared) {
-        geometry = windowGeometry(viewer);
-        frame = settledFrame(viewer);
-    }
-    const std::string errors = stopViewer(viewer);
-    std::remove((dir + "/wood.ppm").c_str());
-    rmdir(dir.c_str());
-
-    ASSERT_TRUE(windowAppeared) << "no window titled \"Simple Demo\" appeared";
-    EXPECT_EQ(errors, "");
+    Viewer viewer;
+    ASSERT_TRUE(startViewer(viewer, SIMPLE_DEMO, dir));
+    const Geometry geometry = windowGeometry(viewer);
+    Pixels frame;
+    const testing::AssertionResult grabbed = settledFrame(viewer, frame);
+    EXPECT_EQ(stopViewer(viewer), "");
+    ASSERT_TRUE(grabbed);
     ASSERT_EQ(geometry.width, 500);
     ASSERT_EQ(geometry.height, 500);
-    ASSERT_EQ(frame.size(), 500u * 500u * 3u) << "the window's pixels could not be read";
     expectProbes(
         probes, [&](int column, int row) { return pixelAt(frame, 500, column, row); },
         fixtureTexel);

@@ -241,13 +241,9 @@ std::vector<Call> recordedCalls(const std::string &traceFile) {
 }
 
 // Runs the viewer under apitrace's GL wrapper until it has drawn its first frames, ends it with
-// ESC, and returns the calls it made.
-std::vector<Call> traceViewer() {
+// ESC, and gives the calls it made.
+testing::AssertionResult traceViewer(std::vector<Call> &calls) {
     const std::string dir = makeTempDir();
-    EXPECT_FALSE(dir.empty()) << "cannot make a temporary folder";
-    if (dir.empty()) {
-        return {};
-    }
     writeFixtureTexture(dir);
     const std::string traceFile = dir + "/frames.trace";
 
@@ -257,33 +253,38 @@ std::vector<Call> traceViewer() {
     setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
     setenv("LD_PRELOAD", APITRACE_GLX_WRAPPER, 1);
     setenv("TRACE_FILE", traceFile.c_str(), 1);
-    Viewer viewer = startViewer(SIMPLE_DEMO, dir);
+    Viewer viewer;
+    const testing::AssertionResult started = startViewer(viewer, SIMPLE_DEMO, dir);
     unsetenv("LD_PRELOAD");
     unsetenv("TRACE_FILE");
     asan ? setenv("ASAN_OPTIONS", asanBefore.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+    if (!started) {
+        stopViewer(viewer);
+        return started << " (under apitrace)";
+    }
 
     int status = -1;
-    if (viewer.window != 0) {
-        movePointer(viewer, 250, 250);
+    testing::AssertionResult ended = focusViewer(viewer);
+    if (ended) {
         pressKey(viewer, XK_Escape);
-        status = waitForExit(viewer, 10000);
+        ended = waitForExit(viewer, 10000, status);
     }
-    const bool windowAppeared = viewer.window != 0;
     stopViewer(viewer);
-    std::vector<Call> calls;
-    if (windowAppeared && status == 0) {
-        calls = recordedCalls(traceFile);
+    if (!ended) {
+        return ended;
     }
-    std::remove(traceFile.c_str());
-    std::remove((dir + "/wood.ppm").c_str());
-    rmdir(dir.c_str());
-    EXPECT_TRUE(windowAppeared) << "no window titled \"Simple Demo\" appeared under apitrace";
-    EXPECT_EQ(status, 0) << "the traced viewer did not end with status 0 after ESC";
-    return calls;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return testing::AssertionFailure()
+               << "the traced viewer did not end with status 0 after ESC (wait status " << status
+               << ")";
+    }
+    calls = recordedCalls(traceFile);
+    return testing::AssertionSuccess();
 }
 
 TEST(GlCalls, SetupThenProjectionThenFramesInTheirOrder) {
-    const std::vector<Call> calls = traceViewer();
+    std::vector<Call> calls;
+    ASSERT_TRUE(traceViewer(calls));
     ASSERT_FALSE(calls.empty()) << "no calls were recorded";
     size_t at = 0;
     ASSERT_TRUE(matchCalls(calls, at, setupCalls(), "setup"));
