@@ -254,7 +254,7 @@ testing::AssertionResult traceViewer(std::vector<Call> &calls) {
     setenv("LD_PRELOAD", APITRACE_GLX_WRAPPER, 1);
     setenv("TRACE_FILE", traceFile.c_str(), 1);
     Viewer viewer;
-    const testing::AssertionResult started = startViewer(viewer, SIMPLE_DEMO, dir);
+    testing::AssertionResult started = startViewer(viewer, SIMPLE_DEMO, dir);
     unsetenv("LD_PRELOAD");
     unsetenv("TRACE_FILE");
     asan ? setenv("ASAN_OPTIONS", asanBefore.c_str(), 1) : unsetenv("ASAN_OPTIONS");
