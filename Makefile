@@ -36,9 +36,10 @@ CTEST = env -u DISPLAY tools/with-display.sh ctest --output-on-failure -j $(JOBS
 test: build
 	$(CTEST) --test-dir $(BUILD)
 
+# Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
-	$(BUILD)/bench/texture_read_bench
-	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BUILD)
+	$(BUILD)/bench/texture_read_bench $(BENCH_ARGS)
+	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BENCH_ARGS)
 	tools/with-display.sh bench/idle_cpu.sh $(BUILD)
 
 # Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
