@@ -11,16 +11,24 @@ install(TARGETS simple-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/wood.ppm DESTINATION ${CMAKE_INSTALL_DATADIR}/simple-demo)
 
 if(UNIX)
+  # The man page names the project's version; the changelog's newest entry must be for it.
+  configure_file(package/simple-demo.1.in ${CMAKE_BINARY_DIR}/simple-demo.1 @ONLY)
+  file(STRINGS package/changelog newest LIMIT_COUNT 1)
+  if(NOT newest MATCHES "^simple-demo \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "package/changelog has no entry for version ${PROJECT_VERSION} on top")
+  endif()
+
   # The man page and the changelog are installed compressed, without a time stamp in the
   # gzip header, so that the same sources always give the same files.
   set(compressed ${CMAKE_BINARY_DIR}/compressed)
-  foreach(page IN ITEMS simple-demo.1 changelog)
+  foreach(page IN ITEMS ${CMAKE_BINARY_DIR}/simple-demo.1 ${CMAKE_SOURCE_DIR}/package/changelog)
+    cmake_path(GET page FILENAME name)
     add_custom_command(
-      OUTPUT ${compressed}/${page}.gz
+      OUTPUT ${compressed}/${name}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
-      COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/package/${page} > ${compressed}/${page}.gz
-      DEPENDS ${CMAKE_SOURCE_DIR}/package/${page}
-      COMMENT "Compressing ${page}")
+      COMMAND gzip -9 -n -c ${page} > ${compressed}/${name}.gz
+      DEPENDS ${page}
+      COMMENT "Compressing ${name}")
   endforeach()
   add_custom_target(compressed-docs ALL
     DEPENDS ${compressed}/simple-demo.1.gz ${compressed}/changelog.gz)
