@@ -2,12 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bench screenshot clean sanitize fuzz install uninstall package
+.PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
+	install uninstall package
 
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test sanitize bench screenshot fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -15,6 +16,9 @@ TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 endif
 ifneq ($(filter package,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-package.txt
+endif
+ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
+PACKAGES += tools/packages-screenshots.txt
 endif
 
 configure:
@@ -42,10 +46,10 @@ bench: build
 	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BENCH_ARGS)
 	tools/with-display.sh bench/idle_cpu.sh $(BUILD)
 
-# Remakes docs/screenshot.png from the running viewer (needs libpng-dev).
-screenshot: build
-	cmake -S . -B $(BUILD) && cmake --build $(BUILD) --target screenshot
-	tools/with-display.sh tools/screenshot.sh $(BUILD) docs/screenshot.png
+# Remakes every picture in docs/ from the running viewer, each in a private virtual X server.
+screenshots: build
+	cmake --build $(BUILD) --target screenshot record_slide record_zoom
+	tools/screenshots.sh $(BUILD) docs
 
 clean:
 	rm -rf $(BUILD)
@@ -87,3 +91,18 @@ fuzz: build
 	$(BUILD)/tests/write_ppm_seeds $(FUZZ_BUILD)/seeds
 	$(FUZZ_BUILD)/ppm_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
+
+# The Windows build: simple-demo.exe, its wood.ppm and the zip of both, cross-compiled with
+# mingw-w64 against a static freeglut built (once) from Debian's source package.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-windows.txt
+	tools/build-freeglut-windows.sh $(WINDOWS_BUILD)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The Wine checks of that build alone (make test runs them too, when it is there).
+test-windows: build
+	@tools/ensure-packages.sh tools/packages-windows.txt
+	$(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'

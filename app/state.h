@@ -4,12 +4,15 @@
 
 #include "scene/ppm.h"
 
+// The camera distance at start, and again after a right press.
+constexpr double startDistance = 2.0;
+
 // Every value the handlers share; one instance lives for the whole run.
 struct SceneState {
-    double viewDistance = 2.0; // the eye stands at (0, -d, d)
-    double teapotX = -0.5;     // teapot offset along x
-    int animating = 0;         // 1 while idle() is the toolkit's idle handler
-    int dragY = 0;             // pointer y at the last left press or motion event
+    double viewDistance = startDistance; // the eye stands at (0, -d, d)
+    double teapotX = -0.5;               // teapot offset along x
+    int animating = 0;                   // 1 while idle() is the toolkit's idle handler
+    int dragY = 0;                       // pointer y at the last left press or motion event
     GLuint cylinderList = 0;
     GLuint texName = 0;
     Texels image = {}; // wood texels, [row][column][R, G, B]

@@ -6,7 +6,6 @@
 #include "scene/camera.h"
 
 namespace {
-constexpr double startDistance = 2.0;
 constexpr double zoomPerPixel = 0.005;
 } // namespace
 

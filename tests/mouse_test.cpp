@@ -1,41 +1,19 @@
-// The mouse zoom and the camera placement it goes through, in a real rendering context.
+// The mouse zoom: drags, right presses and the frames they ask for, in a real rendering context.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include "app/state.h"
+#include "camera_check.h"
 #include "case_name.h"
 #include "gl_window.h"
 #include "input/mouse.h"
 #include "redisplay_counter.h"
-#include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/setup.h"
-#include "view_math.h"
 
 namespace {
-
-void expectModelviewIsCamera(double d) {
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    GLdouble m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    const std::array<double, 16> want = lookAtMatrix(d);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(m[i], want[i], 1e-5) << "element " << i << " at distance " << d;
-    }
-}
-
-TEST(Camera, ModelviewFollowsTheLookAtMath) {
-    openTestWindow(64, 64);
-    for (double d : {2.0, 0.5, 3.25, 7.5}) {
-        glMatrixMode(GL_PROJECTION); // placeCamera must select the modelview itself
-        scene.viewDistance = d;
-        placeCamera();
-        expectModelviewIsCamera(d);
-    }
-}
 
 // One pointer event: a button change (button >= 0) or, with button < 0, a motion.
 struct Pointer {
@@ -127,20 +105,26 @@ TEST(Zoom, EveryMotionAndRightPressPlacesTheCameraAndRedraws) {
     EXPECT_EQ(redisplaysSinceLastLook(), 1);
 
     motion(0, 400);
+    EXPECT_EQ(redisplaysSinceLastLook(), 1);
     glLoadIdentity();
     mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
     expectModelviewIsCamera(2.0);
-    EXPECT_EQ(redisplaysSinceLastLook(), 1);
+    EXPECT_EQ(redisplaysSinceLastLook(), 1) << "the right press asked for no frame of its own";
 }
 
 // With the eye on the origin the look-at is degenerate; a frame must still raise no error.
 TEST(Zoom, FrameAtDistanceZeroRaisesNoRendererError) {
     openTestWindow(64, 64);
     const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty()) << "cannot make a temporary folder";
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     testing::internal::CaptureStderr(); // no texture here: its one-line report is not the point
     init();
     testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chdir(before), 0);
+    rmdir(dir.c_str());
     mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 400);
     motion(0, 0);
     ASSERT_EQ(scene.viewDistance, 0.0);

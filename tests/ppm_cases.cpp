@@ -13,6 +13,13 @@ std::string pixelBytes(size_t count) {
     return bytes;
 }
 
+// A header of exactly `length` bytes: a comment pads it so that its last byte, the one
+// separator after the maximum value, is byte number `length`.
+std::string headerOfLength(size_t length) {
+    const std::string start = "P6\n#", end = "\n256 256 255\n";
+    return start + std::string(length - start.size() - end.size(), 'c') + end;
+}
+
 std::vector<ReaderCase> readerCases() {
     const std::string goodHeader = "P6\n256 256\n255\n";
     const std::string fullData = pixelBytes(texelBytes);
@@ -33,12 +40,22 @@ std::vector<ReaderCase> readerCases() {
          "found P6 300 x 300 with maximum value 255"},
         {"other maximum value read as raw bytes", "P6 256 256 65535\n" + fullData, fullData,
          "found P6 256 x 256 with maximum value 65535"},
-        {"other magic word", "P3 256 256 255\n" + fullData, fullData, "found P3 256 x 256"},
+        {"other magic word", "P3 256 256 255\n" + fullData, fullData,
+         "found P3 256 x 256 with maximum value 255;"},
+        {"width alone wrong", "P6 255 256 255\n" + fullData, fullData,
+         "found P6 255 x 256 with maximum value 255;"},
+        {"height alone wrong", "P6 256 257 255\n" + fullData, fullData,
+         "found P6 256 x 257 with maximum value 255;"},
+        {"maximum value alone wrong", "P6 256 256 254\n" + fullData, fullData,
+         "found P6 256 x 256 with maximum value 254;"},
         {"long magic word is cut in the report", "P6P6P6P6P6P6P6P6P6 256 256 255\n" + fullData,
          fullData, "found P6P6P6P6P6P6P6P... 256 x 256"},
         {"empty file", "", "", "the header ends too soon"},
         {"header cut short", "P6 256 256", "", "the header ends too soon"},
         {"word where a number belongs", "P6 wide 256 255\n" + fullData, "", "lacks a number"},
+        {"header ending at byte 4096 is read", headerOfLength(4096) + fullData, fullData, ""},
+        {"header needing byte 4097 is refused", headerOfLength(4097) + fullData, "",
+         "no complete header in its first 4096 bytes"},
         {"header that never ends", std::string(100000, 'x'), "",
          "no complete header in its first 4096 bytes"},
         {"comment that never ends", "P6 #" + std::string(100000, 'c'), "", "no complete header"},

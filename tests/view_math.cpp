@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double fovY = 30.0;
-
 Vec3 sub(Vec3 a, Vec3 b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
@@ -38,7 +36,7 @@ Camera camera(double d) {
 }
 
 double focal() {
-    return 1.0 / std::tan(fovY / 2.0 * M_PI / 180.0);
+    return 1.0 / std::tan(fieldOfViewY / 2.0 * M_PI / 180.0);
 }
 
 } // namespace
@@ -55,6 +53,27 @@ std::array<double, 16> lookAtMatrix(double d) {
     }
     m[15] = 1.0;
     return m;
+}
+
+std::array<double, 16> perspectiveMatrix(int width, int height) {
+    const double aspect = static_cast<double>(width) / height;
+    std::array<double, 16> m = {};
+    m[0] = focal() / aspect;
+    m[5] = focal();
+    m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+    m[11] = -1.0;
+    m[14] = 2.0 * farPlane * nearPlane / (nearPlane - farPlane);
+    return m;
+}
+
+double viewDepth(Vec3 p, double d) {
+    const Camera c = camera(d);
+    return dot(sub(p, c.eye), c.forward);
+}
+
+Vec3 teapotPose(Vec3 local, double teapotX) {
+    // A quarter turn about x takes (x, y, z) to (x, -z, y): the teapot's y axis becomes up.
+    return {local.x + teapotX, -local.z, local.y + 0.1};
 }
 
 WindowPoint project(Vec3 p, double d, int width, int height) {

@@ -1,20 +1,14 @@
 // Checks a running viewer from outside: waits for its window, compares the pixel at the window's
 // centre with the texel of the given wood texture that the view puts there, then presses ESC.
 // Usage: wood-probe WOOD_PPM   (exit 0: the wood shows; 1: another colour; 2: no window)
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
-#include <vector>
 
-#include "tools/window_grab.h"
+#include "tools/viewer_control.h"
 
 namespace {
 
-constexpr int windowSize = 500;
 constexpr int probe = 250; // the pixel at the window's centre, counted from the top left
 constexpr int texSize = 256;
 
@@ -32,8 +26,8 @@ Vec3 boardPointUnderProbe() {
     const double r = std::sqrt(0.5);
     const Vec3 eye = {0, -2, 2}, forward = {0, r, -r}, side = {1, 0, 0}, up = {0, r, r};
     const double focal = 1.0 / std::tan(15.0 * M_PI / 180.0);
-    const double ndcX = (probe + 0.5) / windowSize * 2.0 - 1.0;
-    const double ndcY = 1.0 - (probe + 0.5) / windowSize * 2.0;
+    const double ndcX = (probe + 0.5) / viewerSize * 2.0 - 1.0;
+    const double ndcY = 1.0 - (probe + 0.5) / viewerSize * 2.0;
     const Vec3 ray = along(along(forward, ndcX / focal, side), ndcY / focal, up);
     return along(eye, -eye.z / ray.z, ray);
 }
@@ -52,7 +46,7 @@ bool readTexel(const char *path, int row, int column, Rgb &texel) {
     unsigned char rgb[3] = {};
     const bool ok =
         std::fscanf(in, "P6 %d %d %d", &width, &height, &maxval) == 3 && width == texSize &&
-        std::fgetc(in) != EOF &&
+        height == texSize && std::fgetc(in) != EOF &&
         std::fseek(in, (static_cast<long>(row) * texSize + column) * 3, SEEK_CUR) == 0 &&
         std::fread(rgb, 1, 3, in) == 3;
     std::fclose(in);
@@ -62,53 +56,6 @@ bool readTexel(const char *path, int row, int column, Rgb &texel) {
     }
     texel = {rgb[0], rgb[1], rgb[2]};
     return true;
-}
-
-void pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-bool isLit(const std::vector<unsigned char> &frame) {
-    for (unsigned char c : frame) {
-        if (c != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<unsigned char> grab(Display *display, Window window) {
-    return grabWindow(display, window, windowSize, windowSize);
-}
-
-// The viewer's window once it is on screen with a frame drawn that has stopped changing, or 0.
-Window waitForViewer(Display *display) {
-    for (int tries = 0; tries < 1000; ++tries, pause(10)) {
-        const Window window = findWindowByTitle(display, DefaultRootWindow(display), "Simple Demo");
-        XWindowAttributes attributes;
-        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            continue;
-        }
-        const std::vector<unsigned char> first = grab(display, window);
-        pause(100);
-        if (isLit(first) && grab(display, window) == first) {
-            return window;
-        }
-    }
-    return 0;
-}
-
-void pressEscape(Display *display, Window window) {
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), probe, probe, &x, &y,
-                          &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
-    XTestFakeKeyEvent(display, escape, True, CurrentTime);
-    XTestFakeKeyEvent(display, escape, False, CurrentTime);
-    XSync(display, False);
 }
 
 } // namespace
@@ -130,22 +77,22 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "wood-probe: cannot open the X display\n");
         return 2;
     }
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }); // the window may go at any time
     const Window window = waitForViewer(display);
     if (window == 0) {
-        std::fprintf(stderr, "wood-probe: no settled window titled \"Simple Demo\" in 10 s\n");
+        std::fprintf(stderr, "wood-probe: no window titled \"Simple Demo\" with a frame in 10 s\n");
         return 2;
     }
-    const std::vector<unsigned char> frame = grab(display, window);
+    const Frame frame = settledFrame(display, window);
     if (frame.empty()) {
-        std::fprintf(stderr, "wood-probe: the window went before its pixels could be read\n");
+        std::fprintf(stderr, "wood-probe: the window's picture did not settle, or it went\n");
         return 2;
     }
-    const unsigned char *p = &frame[(static_cast<size_t>(probe) * windowSize + probe) * 3];
+    const unsigned char *p = &frame[(static_cast<size_t>(probe) * viewerSize + probe) * 3];
     const Rgb seen = {p[0], p[1], p[2]};
     std::printf("pixel (%d, %d) shows (%d, %d, %d); texel row %d column %d is (%d, %d, %d)\n",
                 probe, probe, seen.r, seen.g, seen.b, row, column, texel.r, texel.g, texel.b);
-    pressEscape(display, window);
+    movePointer(display, window, probe, probe); // keys go to the window under the pointer
+    tapKey(display, XK_Escape);
     XCloseDisplay(display);
     return seen.r == texel.r && seen.g == texel.g && seen.b == texel.b ? 0 : 1;
 }

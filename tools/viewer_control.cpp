@@ -1,0 +1,71 @@
+#include "viewer_control.h"
+
+#include <X11/extensions/XTest.h>
+#include <algorithm>
+#include <unistd.h>
+
+#include "tools/window_grab.h"
+
+namespace {
+
+bool isLit(const Frame &frame) {
+    return std::any_of(frame.begin(), frame.end(), [](unsigned char c) { return c != 0; });
+}
+
+bool isViewable(Display *display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+} // namespace
+
+Window waitForViewer(Display *display) {
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    for (int i = 0; i < 1000; ++i) {
+        const Window window = findWindowByTitle(display, DefaultRootWindow(display), "Simple Demo");
+        if (window != 0 && isViewable(display, window) && isLit(grabFrame(display, window))) {
+            return window;
+        }
+        usleep(10000);
+    }
+    return 0;
+}
+
+void movePointer(Display *display, Window window, int x, int y) {
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+
+void tapKey(Display *display, unsigned long keysym) {
+    const KeyCode key = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+}
+
+void setButton(Display *display, unsigned int button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+Frame grabFrame(Display *display, Window window) {
+    return grabWindow(display, window, viewerSize, viewerSize);
+}
+
+Frame settledFrame(Display *display, Window window) {
+    Frame last = grabFrame(display, window);
+    for (int i = 0; i < 100 && !last.empty(); ++i) {
+        usleep(40000);
+        Frame next = grabFrame(display, window);
+        if (next == last) {
+            return next;
+        }
+        last = std::move(next);
+    }
+    return {};
+}
