@@ -2,11 +2,20 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows
+.PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
+	install uninstall package
 
+# The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
+# with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
 ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
+TESTING = -DBUILD_TESTING=ON
+else
+TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
+endif
+ifneq ($(filter package,$(MAKECMDGOALS)),)
+PACKAGES += tools/packages-package.txt
 endif
 ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-screenshots.txt
@@ -14,7 +23,7 @@ endif
 
 configure:
 	@tools/ensure-packages.sh $(PACKAGES)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(TESTING)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,9 +45,10 @@ endef
 test: build
 	$(call run_suite,$(BUILD))
 
+# Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
-	$(BUILD)/bench/texture_read_bench
-	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BUILD)
+	$(BUILD)/bench/texture_read_bench $(BENCH_ARGS)
+	tools/with-display.sh $(BUILD)/bench/frame_rate_bench $(BENCH_ARGS)
 	tools/with-display.sh bench/idle_cpu.sh $(BUILD)
 
 # Remakes every picture in docs/ from the running viewer, each in a private virtual X server.
@@ -48,6 +58,22 @@ screenshots: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installs the viewer, its texture, man page, menu entry and icon under PREFIX (inside DESTDIR,
+# when given); `make uninstall` removes what the last install put there.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing was installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f <$(BUILD)/install_manifest.txt
+	xargs -d '\n' -n 1 dirname <$(BUILD)/install_manifest.txt | sort -u | grep '/simple-demo$$' | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+
+# The Debian package build/simple-demo_<version>_<arch>.deb, installing under /usr.
+package: build
+	cmake --build $(BUILD) --target package
 
 # The whole suite, end-to-end tests included, built with AddressSanitizer and UBSan.
 SANITIZE_BUILD ?= build-sanitize

@@ -1,7 +1,10 @@
-// Frames per second of the sliding scene, next to a window of the same size and mode that
-// only clears and swaps, measured one after the other in the same run.
+// Frames per second of the sliding scene, and of a window of the same size and mode that only
+// clears and swaps, as the baseline: frames run back to back as the toolkit's loop would run
+// them while idle. The "frames/s" counter is frames over wall-clock time, since the software
+// renderer draws on threads of its own.
+#include <benchmark/benchmark.h>
+
 #include <GL/freeglut.h>
-#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
@@ -9,66 +12,53 @@
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
+#include "tests/gl_window.h"
 
 namespace {
 
-constexpr double seconds = 3.0;
+constexpr int size = 500;
 
-int openWindow(const char *title) {
-    glutInitWindowSize(500, 500);
-    glutInitWindowPosition(100, 100);
-    const int window = glutCreateWindow(title);
-    glutDisplayFunc([] {});
-    for (int i = 0; i < 50; ++i) {
-        glutMainLoopEvent();
-        usleep(2000);
-    }
-    return window;
-}
-
-// Frames per second of `frame`, run back to back as the toolkit's loop would while idle.
-double framesPerSecond(void (*frame)()) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    long frames = 0;
-    while (std::chrono::duration<double>(clock::now() - start).count() < seconds) {
-        frame();
-        ++frames;
-    }
+void countFrames(benchmark::State &state) {
     glFinish();
-    return frames / std::chrono::duration<double>(clock::now() - start).count();
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void animatedFrame() {
-    idle();
-    display();
+void clearAndSwap(benchmark::State &state) {
+    openTestWindow(size, size);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glutSwapBuffers();
+    }
+    countFrames(state);
 }
 
-void clearAndSwap() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glutSwapBuffers();
+void slidingScene(benchmark::State &state) {
+    openTestWindow(size, size);
+    init(); // reads wood.ppm from the build tree: the working directory is set in main
+    reshape(size, size);
+    for (auto _ : state) {
+        idle();
+        display();
+    }
+    countFrames(state);
 }
 
 } // namespace
 
+BENCHMARK(clearAndSwap)->Name("frames/clear_and_swap")->UseRealTime()->MinTime(2.0);
+BENCHMARK(slidingScene)->Name("frames/sliding_scene")->UseRealTime()->MinTime(2.0);
+
 int main(int argc, char **argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-
-    const int baseline = openWindow("baseline");
-    const double empty = framesPerSecond(clearAndSwap);
-    glutDestroyWindow(baseline);
-
-    if (argc > 1 && chdir(argv[1]) != 0) { // the folder holding wood.ppm
-        std::perror(argv[1]);
+    if (chdir(WOOD_DIR) != 0) {
+        std::perror(WOOD_DIR);
+        return 1;
     }
-    openWindow("Simple Demo");
-    init();
-    reshape(500, 500);
-    const double scene = framesPerSecond(animatedFrame);
-
-    std::printf("clear and swap only: %8.0f frames/s\n", empty);
-    std::printf("sliding scene:       %8.0f frames/s\n", scene);
-    std::printf("scene / baseline:    %8.2f\n", scene / empty);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

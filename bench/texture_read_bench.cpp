@@ -1,13 +1,18 @@
-// Times the texture reader against the classic one-formatted-call-per-byte read of the same
-// files, after checking that both put the same bytes into the image.
-#include <algorithm>
+// The texture reader against the classic one-formatted-call-per-byte read of the same files.
+// Each input gets a row for either reader; the bulk row's "times_faster" counter is the
+// per-byte time over the bulk time, once both have run. Before timing, both readers must put
+// the same bytes into the image.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "scene/ppm.h"
+#include "tests/ppm_cases.h"
 
 namespace {
 
@@ -35,22 +40,19 @@ void readInBulk(FILE *in, Texels &image) {
     readPpm(in, "bench.ppm", image, quiet);
 }
 
-std::string pixelBytes(size_t count) {
-    std::string bytes(count, '\0');
-    for (size_t i = 0; i < count; ++i) {
-        bytes[i] = static_cast<char>(i * 31 % 253);
-    }
-    return bytes;
-}
+using Reader = void (*)(FILE *, Texels &);
 
 struct Input {
     const char *label;
     std::string bytes;
+    std::string path; // a temporary file holding the bytes
 };
 
 std::string writeTemp(const std::string &bytes) {
-    char path[] = "/tmp/texture-bench-XXXXXX";
-    const int fd = mkstemp(path);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string path =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/texture-bench-XXXXXX";
+    const int fd = mkstemp(path.data());
     FILE *out = fdopen(fd, "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
@@ -59,56 +61,83 @@ std::string writeTemp(const std::string &bytes) {
 
 Texels imageA, imageB;
 
-// Median time of one read of the file, in microseconds.
-double medianMicros(const std::string &path, void (*read)(FILE *, Texels &), int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        FILE *in = std::fopen(path.c_str(), "rb");
-        read(in, imageA);
-        std::fclose(in);
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+void readFile(const std::string &path, Reader read, Texels &image) {
+    FILE *in = std::fopen(path.c_str(), "rb");
+    read(in, image);
+    std::fclose(in);
 }
 
 bool sameResult(const std::string &path) {
     std::memset(imageA, 0, sizeof imageA);
     std::memset(imageB, 0, sizeof imageB);
-    FILE *a = std::fopen(path.c_str(), "rb");
-    readByteByByte(a, imageA);
-    std::fclose(a);
-    FILE *b = std::fopen(path.c_str(), "rb");
-    readInBulk(b, imageB);
-    std::fclose(b);
+    readFile(path, readByteByByte, imageA);
+    readFile(path, readInBulk, imageB);
     return std::memcmp(imageA, imageB, sizeof imageA) == 0;
+}
+
+// Mean seconds of one per-byte read of each input, for the bulk rows' ratio.
+std::map<std::string, double> perByteSeconds;
+
+// Times whole reads, open and close included; returns the mean seconds of one.
+double timeReads(benchmark::State &state, const std::string &path, Reader read) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        readFile(path, read, imageA);
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / static_cast<double>(state.iterations());
+}
+
+void perByte(benchmark::State &state, const Input *input) {
+    if (!sameResult(input->path)) {
+        state.SkipWithError("the two readers disagree");
+        return;
+    }
+    perByteSeconds[input->label] = timeReads(state, input->path, readByteByByte);
+}
+
+void bulk(benchmark::State &state, const Input *input) {
+    if (!sameResult(input->path)) {
+        state.SkipWithError("the two readers disagree");
+        return;
+    }
+    const double seconds = timeReads(state, input->path, readInBulk);
+    const auto slow = perByteSeconds.find(input->label);
+    if (slow != perByteSeconds.end()) {
+        state.counters["times_faster"] = slow->second / seconds;
+    }
 }
 
 } // namespace
 
-int main() {
-    const Input inputs[] = {
-        {"full 256 x 256", "P6\n256 256\n255\n" + pixelBytes(texelBytes)},
-        {"CR LF header", "P6\r\n256 256\r\n255\r\n" + pixelBytes(texelBytes)},
-        {"short (100 bytes)", "P6\n256 256\n255\n" + pixelBytes(100)},
-        {"long (300 x 300)", "P6\n300 300\n255\n" + pixelBytes(300 * 300 * 3)},
+int main(int argc, char **argv) {
+    Input inputs[] = {
+        {"full_256x256", "P6\n256 256\n255\n" + pixelBytes(texelBytes), ""},
+        {"crlf_header", "P6\r\n256 256\r\n255\r\n" + pixelBytes(texelBytes), ""},
+        {"short_100_bytes", "P6\n256 256\n255\n" + pixelBytes(100), ""},
+        {"long_300x300", "P6\n300 300\n255\n" + pixelBytes(300 * 300 * 3), ""},
     };
-    std::printf("%-20s %14s %14s %8s\n", "input", "per byte (us)", "bulk (us)", "ratio");
+    for (Input &input : inputs) {
+        input.path = writeTemp(input.bytes);
+        // The per-byte row first, so that the bulk row can give the ratio.
+        benchmark::RegisterBenchmark((std::string("read/per_byte/") + input.label).c_str(), perByte,
+                                     &input)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("read/bulk/") + input.label).c_str(), bulk,
+                                     &input)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
     int status = 0;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        status = 1;
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     for (const Input &input : inputs) {
-        const std::string path = writeTemp(input.bytes);
-        if (!sameResult(path)) {
-            std::printf("%-20s the two readers disagree\n", input.label);
-            status = 1;
-        } else {
-            const double slow = medianMicros(path, readByteByByte, 15);
-            const double fast = medianMicros(path, readInBulk, 201);
-            std::printf("%-20s %14.1f %14.1f %7.0fx\n", input.label, slow, fast, slow / fast);
-        }
-        std::remove(path.c_str());
+        std::remove(input.path.c_str());
     }
     return status;
 }

@@ -24,6 +24,6 @@ if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 else
     echo "missing Debian packages:$missing" >&2
-    echo "as root, run: apt-get install -y$missing" >&2
+    echo "as root, run: apt-get update && apt-get install -y$missing" >&2
     exit 1
 fi

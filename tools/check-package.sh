@@ -1,0 +1,37 @@
+#!/bin/sh
+# The Debian package as a user gets it: lintian finds nothing to warn about, apt installs it,
+# /usr/bin/simple-demo started from an empty folder shows its wood and quits on ESC, and
+# removing the package leaves none of its files behind.
+# Usage: check-package.sh BUILD_DIR   (as root; a build with testing on; needs a display)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/check-package-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+set -- "$build"/simple-demo_*_*.deb
+[ "$#" -eq 1 ] && [ -f "$1" ] || { echo "check-package: not one package in $build: $*" >&2; exit 1; }
+deb=$1
+TMPDIR="$work" lintian --fail-on error,warning "$deb" # its cache goes with $work
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+dpkg -L simple-demo >"$work/files"
+desktop-file-validate /usr/share/applications/simple-demo.desktop
+zcat /usr/share/man/man1/simple-demo.1.gz | groff -man -ww -z
+"$root/tools/check-viewer.sh" "$build/tools/wood-probe" /usr/bin/simple-demo \
+    /usr/share/simple-demo/wood.ppm
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq simple-demo >/dev/null
+left=0
+while read -r path; do
+    # Folders such as /usr/share stay for other packages; the package's own must go.
+    if [ -d "$path" ] && [ "${path##*/}" != simple-demo ]; then
+        continue
+    fi
+    if [ -e "$path" ] || [ -L "$path" ]; then
+        echo "check-package: $path is still there after removal" >&2
+        left=1
+    fi
+done <"$work/files"
+[ "$left" -eq 0 ] && echo "check-package: $(basename "$deb") installs, runs and removes cleanly"
+exit "$left"
