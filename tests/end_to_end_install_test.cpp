@@ -4,7 +4,6 @@
 // the binary comes first.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -53,25 +52,10 @@ Rgb woodTexel(int row, int column) {
     return {rgb[0], rgb[1], rgb[2]};
 }
 
-fs::path makeScratch() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/simple-demo-install-XXXXXX";
-    const char *dir = mkdtemp(pattern.data());
-    return dir != nullptr ? fs::path(dir) : fs::path();
-}
-
 class InstalledLayout : public testing::TestWithParam<LayoutCase> {
   protected:
-    void SetUp() override {
-        scratch = makeScratch();
-        ASSERT_FALSE(scratch.empty()) << "no temporary folder";
-    }
     void TearDown() override {
-        if (viewer.stderrPipe >= 0) {
-            stopViewer(viewer);
-        }
-        fs::remove_all(scratch);
+        stopViewer(viewer);
     }
     // prefix/bin/simple-demo and prefix/share/simple-demo/wood.ppm, as `make install` lays them.
     void install(const fs::path &prefix) {
@@ -80,8 +64,8 @@ class InstalledLayout : public testing::TestWithParam<LayoutCase> {
         fs::copy_file(program, prefix / "bin/simple-demo");
         fs::copy_file(woodFile, prefix / "share/simple-demo/wood.ppm");
     }
-    fs::path scratch;
-    Viewer viewer = {-1, -1, nullptr, 0};
+    const fs::path scratch = makeTempDir(); // removed with all in it when the test ends
+    Viewer viewer;
 };
 
 TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
@@ -100,10 +84,9 @@ TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
         writeFixtureTexture((prefix / "bin").string());
     }
 
-    viewer = startViewer((prefix / "bin/simple-demo").string(), empty.string());
-    ASSERT_NE(viewer.window, 0u) << "no window titled \"Simple Demo\" appeared";
-    const std::vector<unsigned char> frame = grabFrame(viewer);
-    ASSERT_EQ(frame.size(), 500u * 500u * 3u) << "the window's pixels could not be read";
+    ASSERT_TRUE(startViewer(viewer, (prefix / "bin/simple-demo").string(), empty.string()));
+    Pixels frame;
+    ASSERT_TRUE(grabFrame(viewer, frame));
 
     // Board points near the centre, each seen through the centre of the pixel it lands on.
     for (Vec3 p : {Vec3{0.0, 0.0, 0.0}, {0.2, -0.25, 0.0}, {-0.3, 0.2, 0.0}}) {

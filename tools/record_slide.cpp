@@ -120,14 +120,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string directory = argv[1];
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "record_slide: no X display\n");
-        return 1;
-    }
-    const Window window = waitForViewer(display);
-    if (window == 0) {
-        std::fprintf(stderr, "record_slide: no \"Simple Demo\" window with a frame on it\n");
+    Display *display = nullptr;
+    Window window = 0;
+    if (!attachToViewer("record_slide", display, window)) {
         return 1;
     }
     movePointer(display, window, viewerSize / 2, viewerSize / 2); // keys go under the pointer

@@ -9,14 +9,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "screenshot: no X display\n");
-        return 1;
-    }
-    const Window window = waitForViewer(display);
-    if (window == 0) {
-        std::fprintf(stderr, "screenshot: no \"Simple Demo\" window with a frame on it\n");
+    Display *display = nullptr;
+    Window window = 0;
+    if (!attachToViewer("screenshot", display, window)) {
         return 1;
     }
     const Frame frame = settledFrame(display, window);

@@ -2,6 +2,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 
 #include "tools/window_grab.h"
@@ -30,6 +31,21 @@ Window waitForViewer(Display *display) {
         usleep(10000);
     }
     return 0;
+}
+
+bool attachToViewer(const char *tool, Display *&display, Window &window) {
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "%s: cannot open the X display\n", tool);
+        return false;
+    }
+    window = waitForViewer(display);
+    if (window == 0) {
+        std::fprintf(stderr, "%s: no window titled \"Simple Demo\" with a frame on it in 10 s\n",
+                     tool);
+        return false;
+    }
+    return true;
 }
 
 void movePointer(Display *display, Window window, int x, int y) {

@@ -13,6 +13,10 @@ constexpr int viewerSize = 500; // the window is square
 // From then on an X error (the window has gone) fails the request, not the program.
 Window waitForViewer(Display *display);
 
+// Connects to the X display and waits for the viewer's window, as waitForViewer does. On failure
+// it prints one line saying what is missing, prefixed with `tool`, and returns false.
+bool attachToViewer(const char *tool, Display *&display, Window &window);
+
 // Puts the pointer at a point given in the window's own coordinates.
 void movePointer(Display *display, Window window, int x, int y);
 

@@ -72,14 +72,9 @@ int main(int argc, char **argv) {
     if (!readTexel(argv[1], row, column, texel)) {
         return 2;
     }
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "wood-probe: cannot open the X display\n");
-        return 2;
-    }
-    const Window window = waitForViewer(display);
-    if (window == 0) {
-        std::fprintf(stderr, "wood-probe: no window titled \"Simple Demo\" with a frame in 10 s\n");
+    Display *display = nullptr;
+    Window window = 0;
+    if (!attachToViewer("wood-probe", display, window)) {
         return 2;
     }
     const Frame frame = settledFrame(display, window);
