@@ -2,27 +2,16 @@
 // covers what start-up asks of the toolkit (a window with a depth buffer among it).
 #include <gtest/gtest.h>
 
-#include <GL/freeglut.h>
-
 #include "fixture_texture.h"
 #include "gl_window.h"
 #include "scene_probes.h"
+#include "viewer_checks.h"
 #include "viewer_process.h"
 
 namespace {
 
-// The probes need the toolkit's teapot, measured in a rendering context of this process; the
-// window used for that goes before the viewer's opens.
-std::vector<Probe> firstFrameProbes() {
-    openTestWindow(64, 64);
-    std::vector<Probe> probes = sceneProbes(2.0, 500, 500, -0.5);
-    glutDestroyWindow(glutGetWindow());
-    pumpEvents();
-    return probes;
-}
-
 TEST(EndToEndFrame, FirstFrameShowsWhatTheGeometryPredicts) {
-    const std::vector<Probe> probes = firstFrameProbes();
+    const std::vector<Probe> &probes = firstFrameProbes();
     const std::string dir = makeTempDir();
     writeFixtureTexture(dir);
 

@@ -4,12 +4,10 @@
 
 #include <X11/keysym.h>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <regex>
 #include <set>
@@ -20,7 +18,7 @@
 
 #include "fixture_texture.h"
 #include "gl_window.h"
-#include "view_math.h"
+#include "viewer_checks.h"
 #include "viewer_process.h"
 
 namespace {
@@ -30,12 +28,7 @@ namespace fs = std::filesystem;
 const std::string exe = SIMPLE_DEMO_EXE;
 const std::string exeWood = fs::path(SIMPLE_DEMO_EXE).parent_path().string() + "/wood.ppm";
 constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
-constexpr double startDistance = 2.0;
-constexpr int side = 500;
-const Rgb black = {0, 0, 0};
-const Rgb cyan = {0, 255, 255};
-
-using Pixels = std::vector<unsigned char>;
+constexpr int exitWaitMs = 10000; // Wine takes its time to tear a program down
 
 // The command's full path from PATH, or "" when it is not there.
 std::string onPath(const std::string &command) {
@@ -84,6 +77,10 @@ int runQuietly(const std::vector<std::string> &command, int timeoutMs) {
 class PrivateWine : public testing::Environment {
   public:
     void SetUp() override {
+        // The probes are worked out in a window of this process. Opened while Wine's own
+        // processes start, it holds up the first program's window by some ten seconds: it
+        // comes and goes before them.
+        firstFrameProbes();
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/simple-demo-wine-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder for Wine";
@@ -141,12 +138,6 @@ class PrivateWine : public testing::Environment {
 
 PrivateWine *wine = nullptr;
 
-// A fresh empty folder inside the run folder, removed with it.
-std::string freshFolder() {
-    std::string pattern = wine->runFolder + "/cwd-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : "";
-}
-
 // What freeglut prints first under Wine, and native Windows does not: Wine's screen device
 // context cannot be made for the display name freeglut asks for. The program name in it is
 // freeglut's narrow argv[0], in whatever code page Wine gives the program.
@@ -165,244 +156,99 @@ std::string afterFreeglutPair(const std::string &errors) {
     return "(no CreateDC pair from freeglut) " + errors;
 }
 
-Rgb pixel(const Pixels &frame, WindowPoint w) {
-    return pixelAt(frame, side, static_cast<int>(w.x), static_cast<int>(w.y));
-}
-
-WindowPoint pixelOf(Vec3 p) {
-    return project(p, startDistance, side, side);
-}
-
-// The texel of a 256 x 256 P6 file with a three-line header, at a row and column.
-Rgb fileTexel(const std::string &file, int row, int column) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 3; ++i) {
-        std::getline(in, line);
-    }
-    in.seekg((row * 256 + column) * 3, std::ios::cur);
-    unsigned char rgb[3] = {};
-    in.read(reinterpret_cast<char *>(rgb), 3);
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
-// Board points that no cylinder or teapot hides from the starting camera.
-std::vector<Vec3> openBoardPoints() {
-    std::vector<Vec3> points;
-    for (double x : {-0.1, 0.0, 0.1, 0.2}) {
-        for (double y : {-0.45, -0.25, 0.0, 0.25, 0.45}) {
-            points.push_back({x, y, 0.0});
-        }
-    }
-    return points;
-}
-
-// Checks the texel seen at each pixel near the given board points against `texel(row, column)`,
-// skipping pixels whose centre falls too close to a texel edge to call. Returns how many
-// pixels were checked.
-template <typename Texel>
-int expectBoardTexels(const Pixels &frame, const std::vector<Vec3> &points, Texel texel) {
-    int checked = 0;
-    for (const Vec3 &p : points) {
-        const WindowPoint w = pixelOf(p);
-        for (int dy = -2; dy <= 2; ++dy) {
-            for (int dx = -2; dx <= 2; ++dx) {
-                const int column = static_cast<int>(w.x) + dx, row = static_cast<int>(w.y) + dy;
-                const Vec3 b = boardPointAt(pixelCentre(column, row), startDistance, side, side);
-                const double s = (b.x + 0.5) * 256.0, t = (b.y + 0.5) * 256.0;
-                const double fs = s - std::floor(s), ft = t - std::floor(t);
-                if (fs < 0.2 || fs > 0.8 || ft < 0.2 || ft > 0.8) {
-                    continue;
-                }
-                EXPECT_EQ(pixelAt(frame, side, column, row),
-                          texel(static_cast<int>(t), static_cast<int>(s)))
-                    << "pixel (" << column << ", " << row << ") sees board point (" << b.x << ", "
-                    << b.y << ")";
-                ++checked;
-            }
-        }
-    }
-    return checked;
-}
-
-// Cyan pixels, and how far the farthest lies from a window point.
-struct CyanSpread {
-    long count;
-    double farthest;
-};
-
-CyanSpread cyanAround(const Pixels &frame, WindowPoint centre) {
-    CyanSpread spread = {0, 0.0};
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            if (pixelAt(frame, side, x, y) == cyan) {
-                ++spread.count;
-                spread.farthest =
-                    std::max(spread.farthest, std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y));
-            }
-        }
-    }
-    return spread;
-}
-
-// Pixels that are not background: a rough measure of how big the scene is on screen.
-long litPixels(const Pixels &frame) {
-    long lit = 0;
-    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
-        lit += (frame[i] | frame[i + 1] | frame[i + 2]) != 0;
-    }
-    return lit;
+// The wood.ppm made beside the .exe.
+Rgb exeWoodTexel(int row, int column) {
+    static const Texel wood = fileTexels(exeWood);
+    return wood(row, column);
 }
 
 class WineRun : public testing::Test {
   protected:
-    void start(const std::string &program, const std::string &cwd) {
-        viewer = startViewer(onPath("wine"), cwd, {program});
-        if (viewer.window == 0) {
-            const std::string errors = stopViewer(viewer);
-            viewer.stderrPipe = -1;
-            FAIL() << "no window titled \"Simple Demo\" appeared under Wine; standard error:\n"
-                   << errors;
+    // Starts the program under Wine and clicks into its window, so that keys reach it.
+    [[nodiscard]] testing::AssertionResult start(const std::string &program,
+                                                 const std::string &cwd) {
+        if (testing::AssertionResult started = startViewer(viewer, onPath("wine"), cwd, {program});
+            !started) {
+            return started << " (the program under Wine: " << program << ")";
         }
-        movePointer(viewer, side / 2, side / 2); // keys go to the window under the pointer
+        return focusViewer(viewer);
     }
     // Started where a fixture texture lies, whose neighbouring texels all differ.
-    void startWithFixture() {
-        const std::string cwd = freshFolder();
+    [[nodiscard]] testing::AssertionResult startWithFixture() {
+        const std::string cwd = makeTempDir();
         writeFixtureTexture(cwd);
-        ASSERT_NO_FATAL_FAILURE(start(exe, cwd));
+        return start(exe, cwd);
     }
     void TearDown() override {
-        if (viewer.stderrPipe >= 0) {
+        if (viewer.display != nullptr) {
             EXPECT_EQ(afterFreeglutPair(stopViewer(viewer)), expectedErrors);
         }
     }
-    void expectEscExitsCleanly() {
-        movePointer(viewer, side / 2, side / 2);
-        pressKey(viewer, XK_Escape);
-        const int status = waitForExit(viewer, 10000);
-        ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    Viewer viewer = {-1, -1, nullptr, 0};
+    Viewer viewer;
     std::string expectedErrors; // besides freeglut's pair
 };
 
+// The same geometric probes as the native viewer's first frame: outlines, colours, board texels.
 TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
-    ASSERT_NO_FATAL_FAILURE(startWithFixture());
-    const Geometry g = windowGeometry(viewer);
-    EXPECT_EQ(g.width, side);
-    EXPECT_EQ(g.height, side);
-    const Pixels frame = grabFrame(viewer);
-
-    for (WindowPoint corner : {WindowPoint{0, 0}, {499, 0}, {0, 499}, {499, 499}}) {
-        EXPECT_EQ(pixel(frame, corner), black) << corner.x << ", " << corner.y;
-    }
-    struct {
-        const char *name;
-        Vec3 axisMiddle;
-        Rgb colour;
-    } const cylinders[] = {
-        {"yellow", {0.4, 0.4, 0.25}, {255, 255, 0}},
-        {"red", {-0.4, 0.4, 0.25}, {255, 0, 0}},
-        {"green", {-0.4, -0.4, 0.25}, {0, 255, 0}},
-        {"blue", {0.4, -0.4, 0.25}, {0, 0, 255}},
-    };
-    for (const auto &c : cylinders) {
-        EXPECT_EQ(pixel(frame, pixelOf(c.axisMiddle)), c.colour) << c.name;
-    }
-    EXPECT_GT(expectBoardTexels(frame, openBoardPoints(), fixtureTexel), 100);
-
-    // The teapot (about 0.3 across) shows cyan only around where it starts, x = -0.5.
-    const CyanSpread teapot = cyanAround(frame, pixelOf({-0.5, 0.0, 0.1}));
-    EXPECT_GT(teapot.count, 500);
-    EXPECT_LT(teapot.farthest, 120.0);
-    expectEscExitsCleanly();
+    const std::vector<Probe> &probes = firstFrameProbes();
+    ASSERT_TRUE(startWithFixture());
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // Started in an empty folder, it reads the wood.ppm that sits beside the .exe.
 TEST_F(WineRun, FindsTheWoodBesideTheExecutable) {
-    ASSERT_NO_FATAL_FAILURE(start(exe, freshFolder()));
-    const Pixels frame = grabFrame(viewer);
-    EXPECT_GT(
-        expectBoardTexels(frame, openBoardPoints(),
-                          [](int row, int column) { return fileTexel(exeWood, row, column); }),
-        100);
-    expectEscExitsCleanly();
+    const std::vector<Probe> board = boardProbes(firstFrameProbes());
+    ASSERT_TRUE(start(exe, makeTempDir()));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, exeWoodTexel));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // Windows hands out its paths as UTF-16: a folder named outside ASCII must still be found.
 TEST_F(WineRun, FindsTheTextureBesideItselfInAFolderNamedOutsideAscii) {
-    const std::string folder = freshFolder() + "/Gr\u00fcn-\u6728";
+    const std::vector<Probe> board = boardProbes(firstFrameProbes());
+    const std::string folder = makeTempDir() + "/Gr\u00fcn-\u6728";
     ASSERT_TRUE(fs::create_directory(folder));
     fs::copy_file(exe, folder + "/simple-demo.exe");
     writeFixtureTexture(folder);
 
-    ASSERT_NO_FATAL_FAILURE(start(folder + "/simple-demo.exe", freshFolder()));
-    EXPECT_GT(expectBoardTexels(grabFrame(viewer), openBoardPoints(), fixtureTexel), 100);
-    expectEscExitsCleanly();
+    ASSERT_TRUE(start(folder + "/simple-demo.exe", makeTempDir()));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
-    const std::string folder = freshFolder();
+    const std::vector<Probe> board = boardProbes(firstFrameProbes());
+    const std::string folder = makeTempDir();
     const std::string copy = folder + "/simple-demo.exe";
     fs::copy_file(exe, copy);
 
-    ASSERT_NO_FATAL_FAILURE(start(copy, folder));
-    EXPECT_EQ(pixel(grabFrame(viewer), pixelOf({0.0, 0.0, 0.0})), black);
+    ASSERT_TRUE(start(copy, folder));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
     const std::string dir = "Z:" + folder, parent = dir.substr(0, dir.rfind('/'));
     expectedErrors = "wood.ppm: cannot open: No such file or directory (looked in the working "
                      "directory, " +
                      dir + " and " + parent + "/share/simple-demo); the board stays black\r\n";
-    expectEscExitsCleanly();
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 TEST_F(WineRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
-    ASSERT_NO_FATAL_FAILURE(startWithFixture());
-    const Pixels first = settledFrame(viewer);
-
-    for (auto [keysym, shift] : {std::pair{XK_p, true}, {XK_a, false}, {XK_space, false}}) {
-        pressKey(viewer, keysym, shift);
-        pause(300);
-        EXPECT_EQ(grabFrame(viewer), first) << "key " << keysym << (shift ? " with shift" : "");
-    }
-
-    pressKey(viewer, XK_p);
-    const Pixels moving = grabFrame(viewer);
-    pause(300);
-    EXPECT_NE(grabFrame(viewer), moving) << "p did not start the slide";
-
-    pressKey(viewer, XK_p);
-    const Pixels stopped = settledFrame(viewer);
-    pause(300);
-    EXPECT_EQ(grabFrame(viewer), stopped) << "a second p did not stop the slide";
-    expectEscExitsCleanly();
+    ASSERT_TRUE(startWithFixture());
+    ASSERT_NO_FATAL_FAILURE(expectPStartsAndStopsTheSlide(viewer));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 TEST_F(WineRun, EscQuitsWhileTheSlideRuns) {
-    ASSERT_NO_FATAL_FAILURE(startWithFixture());
+    ASSERT_TRUE(startWithFixture());
     pressKey(viewer, XK_p);
     pause(200);
-    expectEscExitsCleanly();
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 TEST_F(WineRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
-    ASSERT_NO_FATAL_FAILURE(startWithFixture());
-    const Pixels first = settledFrame(viewer);
-
-    movePointer(viewer, 250, 200);
-    pressButton(viewer, 1);
-    for (int y = 220; y <= 400; y += 20) {
-        movePointer(viewer, 250, y);
-    }
-    releaseButton(viewer, 1);
-    const Pixels zoomedOut = settledFrame(viewer);
-    EXPECT_LT(litPixels(zoomedOut), litPixels(first) * 3 / 4) << "dragging down did not back away";
-
-    pressButton(viewer, 3);
-    releaseButton(viewer, 3);
-    EXPECT_EQ(settledFrame(viewer), first) << "right click did not restore the start distance";
-    expectEscExitsCleanly();
+    ASSERT_TRUE(startWithFixture());
+    ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // Nothing but Windows' own DLLs: libgcc, libstdc++, the thread library and freeglut are inside.
