@@ -5,20 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "case_name.h"
 #include "fixture_texture.h"
 #include "gl_window.h"
-#include "view_math.h"
-#include "viewer_process.h"
+#include "viewer_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path program = SIMPLE_DEMO;
-const fs::path woodFile = WOOD_PPM;
+const std::string woodFile = WOOD_PPM;
 
 enum class Fixture { nowhere, inWorkingDirectory, besideBinary };
 
@@ -39,19 +37,6 @@ void PrintTo(const LayoutCase &c, std::ostream *out) {
     *out << c.label;
 }
 
-// The texel of the project's wood texture at a board point; its header is "P6\n256 256\n255\n".
-Rgb woodTexel(int row, int column) {
-    std::ifstream in(woodFile, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < 3; ++i) {
-        std::getline(in, line);
-    }
-    in.seekg((row * 256 + column) * 3, std::ios::cur);
-    unsigned char rgb[3] = {};
-    in.read(reinterpret_cast<char *>(rgb), 3);
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
 class InstalledLayout : public testing::TestWithParam<LayoutCase> {
   protected:
     void TearDown() override {
@@ -70,6 +55,7 @@ class InstalledLayout : public testing::TestWithParam<LayoutCase> {
 
 TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
     const LayoutCase &c = GetParam();
+    const std::vector<Probe> probes = boardProbes(firstFrameProbes()); // before the viewer starts
     fs::path prefix = scratch / "prefix";
     const fs::path empty = scratch / "empty";
     install(prefix);
@@ -85,20 +71,8 @@ TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
     }
 
     ASSERT_TRUE(startViewer(viewer, (prefix / "bin/simple-demo").string(), empty.string()));
-    Pixels frame;
-    ASSERT_TRUE(grabFrame(viewer, frame));
-
-    // Board points near the centre, each seen through the centre of the pixel it lands on.
-    for (Vec3 p : {Vec3{0.0, 0.0, 0.0}, {0.2, -0.25, 0.0}, {-0.3, 0.2, 0.0}}) {
-        const WindowPoint w = project(p, 2.0, 500, 500);
-        const int x = static_cast<int>(w.x), y = static_cast<int>(w.y);
-        const Vec3 b = boardPointAt(pixelCentre(x, y), 2.0, 500, 500);
-        const int row = static_cast<int>((b.y + 0.5) * 256);
-        const int column = static_cast<int>((b.x + 0.5) * 256);
-        const Rgb expected =
-            c.fixture == Fixture::nowhere ? woodTexel(row, column) : fixtureTexel(row, column);
-        EXPECT_EQ(pixelAt(frame, 500, x, y), expected) << "pixel " << x << ", " << y;
-    }
+    const Texel texel = c.fixture == Fixture::nowhere ? fileTexels(woodFile) : fixtureTexel;
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texel));
     EXPECT_EQ(stopViewer(viewer), "");
 }
 
