@@ -1,5 +1,6 @@
 # The two everyday commands; CMake does the real work in build/.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
@@ -42,8 +43,12 @@ define run_suite
 	env -u DISPLAY tools/with-display.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
 endef
 
+# The Windows build's checks under Wine run with the rest when that build and Wine are here.
+WINE_CHECKS = $(and $(wildcard $(WINDOWS_BUILD)/simple-demo.exe),$(shell command -v wine))
 test: build
 	$(call run_suite,$(BUILD))
+	@$(if $(WINE_CHECKS),true,echo "Skipped the Windows build's checks under Wine: they need \
+	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
@@ -99,7 +104,6 @@ fuzz: build
 
 # The Windows build: simple-demo.exe, its wood.ppm and the zip of both, cross-compiled with
 # mingw-w64 against a static freeglut built (once) from Debian's source package.
-WINDOWS_BUILD ?= build-windows
 windows:
 	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-windows.txt
 	tools/build-freeglut-windows.sh $(WINDOWS_BUILD)
@@ -110,4 +114,4 @@ windows:
 # The Wine checks of that build alone (make test runs them too, when it is there).
 test-windows: build
 	@tools/ensure-packages.sh tools/packages-windows.txt
-	$(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
