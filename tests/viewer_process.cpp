@@ -1,8 +1,6 @@
 #include "viewer_process.h"
 
 #include <X11/Xatom.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tools/viewer_control.h"
 #include "tools/window_grab.h"
 
 namespace {
@@ -281,34 +280,19 @@ std::string stopViewer(Viewer &viewer) {
 }
 
 void movePointer(const Viewer &viewer, int x, int y) {
-    toRoot(viewer, x, y);
-    XTestFakeMotionEvent(viewer.display, DefaultScreen(viewer.display), x, y, CurrentTime);
-    XSync(viewer.display, False);
+    movePointer(viewer.display, viewer.window, x, y);
 }
 
 void pressKey(const Viewer &viewer, unsigned long keysym, bool shift) {
-    Display *d = viewer.display;
-    const KeyCode shiftKey = XKeysymToKeycode(d, XK_Shift_L);
-    const KeyCode key = XKeysymToKeycode(d, keysym);
-    if (shift) {
-        XTestFakeKeyEvent(d, shiftKey, True, CurrentTime);
-    }
-    XTestFakeKeyEvent(d, key, True, CurrentTime);
-    XTestFakeKeyEvent(d, key, False, CurrentTime);
-    if (shift) {
-        XTestFakeKeyEvent(d, shiftKey, False, CurrentTime);
-    }
-    XSync(d, False);
+    tapKey(viewer.display, keysym, shift);
 }
 
 void pressButton(const Viewer &viewer, unsigned int button) {
-    XTestFakeButtonEvent(viewer.display, button, True, CurrentTime);
-    XSync(viewer.display, False);
+    setButton(viewer.display, button, true);
 }
 
 void releaseButton(const Viewer &viewer, unsigned int button) {
-    XTestFakeButtonEvent(viewer.display, button, False, CurrentTime);
-    XSync(viewer.display, False);
+    setButton(viewer.display, button, false);
 }
 
 AssertionResult closeWindow(const Viewer &viewer) {

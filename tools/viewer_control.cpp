@@ -1,6 +1,7 @@
 #include "viewer_control.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -57,10 +58,17 @@ void movePointer(Display *display, Window window, int x, int y) {
     XSync(display, False);
 }
 
-void tapKey(Display *display, unsigned long keysym) {
+void tapKey(Display *display, unsigned long keysym, bool shift) {
+    const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode key = XKeysymToKeycode(display, keysym);
+    if (shift) {
+        XTestFakeKeyEvent(display, shiftKey, True, CurrentTime);
+    }
     XTestFakeKeyEvent(display, key, True, CurrentTime);
     XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (shift) {
+        XTestFakeKeyEvent(display, shiftKey, False, CurrentTime);
+    }
     XSync(display, False);
 }
 

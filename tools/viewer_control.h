@@ -20,7 +20,8 @@ bool attachToViewer(const char *tool, Display *&display, Window &window);
 // Puts the pointer at a point given in the window's own coordinates.
 void movePointer(Display *display, Window window, int x, int y);
 
-void tapKey(Display *display, unsigned long keysym);
+// A key pressed and released, with the left shift key held round it when `shift` is set.
+void tapKey(Display *display, unsigned long keysym, bool shift = false);
 void setButton(Display *display, unsigned int button, bool down);
 
 // Empty if the window has gone.
