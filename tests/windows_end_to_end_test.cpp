@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,17 +141,19 @@ PrivateWine *wine = nullptr;
 // What freeglut prints first under Wine, and native Windows does not: Wine's screen device
 // context cannot be made for the display name freeglut asks for. The program name in it is
 // freeglut's narrow argv[0], in whatever code page Wine gives the program.
-const std::regex
-    freeglutUnderWine("freeglut \\([^\r\n]*\\): fgPlatformInitialize: CreateDC failed, "
-                      "Screen size info may be incorrect\r\n"
-                      "This is quite likely caused by a bad '-display' parameter\r\n");
+constexpr std::string_view pairStart = "freeglut (";
+constexpr std::string_view pairRest =
+    "): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r\n"
+    "This is quite likely caused by a bad '-display' parameter\r\n";
 
 // Standard error after that pair, or all of it, marked, when it does not start with the pair.
 std::string afterFreeglutPair(const std::string &errors) {
-    std::smatch match;
-    if (std::regex_search(errors, match, freeglutUnderWine,
-                          std::regex_constants::match_continuous)) {
-        return match.suffix();
+    const size_t nameEnd = errors.find(pairRest);
+    const bool pair = errors.compare(0, pairStart.size(), pairStart) == 0 &&
+                      nameEnd != std::string::npos &&
+                      errors.find_first_of("\r\n") > nameEnd; // the name stays on the first line
+    if (pair) {
+        return errors.substr(nameEnd + pairRest.size());
     }
     return "(no CreateDC pair from freeglut) " + errors;
 }
