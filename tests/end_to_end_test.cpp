@@ -85,10 +85,7 @@ TEST_F(ViewerRun, MissingTextureReportsOnceAndShowsABlackBoard) {
 
     ASSERT_TRUE(start(copy, dir));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
-    const std::string parent = dir.substr(0, dir.rfind('/'));
-    expectedErrors = "wood.ppm: cannot open: No such file or directory (looked in the working "
-                     "directory, " +
-                     dir + " and " + parent + "/share/simple-demo); the board stays black\n";
+    expectedErrors = missingTextureReport(dir, "\n");
 }
 
 TEST_F(ViewerRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {

@@ -57,6 +57,12 @@ Rgb blackTexel(int, int) {
     return {0, 0, 0};
 }
 
+std::string missingTextureReport(const std::string &folder, const char *lineEnd) {
+    const std::string parent = folder.substr(0, folder.rfind('/'));
+    return "wood.ppm: cannot open: No such file or directory (looked in the working directory, " +
+           folder + " and " + parent + "/share/simple-demo); the board stays black" + lineEnd;
+}
+
 void expectWindowShows(const Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel) {
     const Geometry g = windowGeometry(viewer);
     ASSERT_EQ(g.width, side);

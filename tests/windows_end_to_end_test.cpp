@@ -227,10 +227,7 @@ TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
 
     ASSERT_TRUE(start(copy, folder));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
-    const std::string dir = "Z:" + folder, parent = dir.substr(0, dir.rfind('/'));
-    expectedErrors = "wood.ppm: cannot open: No such file or directory (looked in the working "
-                     "directory, " +
-                     dir + " and " + parent + "/share/simple-demo); the board stays black\r\n";
+    expectedErrors = missingTextureReport("Z:" + folder, "\r\n");
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
