@@ -59,8 +59,9 @@ Rgb blackTexel(int, int) {
 
 std::string missingTextureReport(const std::string &folder, const char *lineEnd) {
     const std::string parent = folder.substr(0, folder.rfind('/'));
-    return "wood.ppm: cannot open: No such file or directory (looked in the working directory, " +
-           folder + " and " + parent + "/share/simple-demo); the board stays black" + lineEnd;
+    const std::string none = " (No such file or directory)";
+    return "wood.ppm: no usable copy: working directory" + none + ", " + folder + none + ", " +
+           parent + "/share/simple-demo" + none + "; the board stays black" + lineEnd;
 }
 
 void expectWindowShows(const Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel) {

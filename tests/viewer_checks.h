@@ -24,8 +24,9 @@ Texel fileTexels(const std::string &file);
 // The board of a frame when no texture could be read.
 Rgb blackTexel(int row, int column);
 
-// The one line a viewer in `folder` prints when no wood.ppm opens anywhere: it names the folder
-// beside it and the share/simple-demo folder above it. `lineEnd` is "\n", or "\r\n" on Windows.
+// The one line a viewer in `folder` prints when there is no wood.ppm anywhere: it names the
+// working directory, the folder beside it and the share/simple-demo folder above it, each with
+// its own reason. `lineEnd` is "\n", or "\r\n" on Windows.
 std::string missingTextureReport(const std::string &folder, const char *lineEnd);
 
 // The window is 500 x 500 and shows what each probe predicts, board probes with `texel`.
