@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "scene/projection.h"
 #include "scene/setup.h"
 #include "scene_probes.h"
+#include "support/board_error_wrap.h"
 
 namespace {
 
@@ -135,6 +137,20 @@ TEST(FrameDeathTest, RendererErrorAbortsWithAssertionReport) {
             glEnable(0xffff); // not a capability: raises GL_INVALID_ENUM
             display();
         },
+        "frame.cpp:[0-9]+.*Assertion .err == GL_NO_ERROR. failed");
+}
+
+// An error raised while the board is drawn is caught in that same frame, before it is shown.
+TEST(FrameDeathTest, ErrorInTheBoardAbortsBeforeTheFrameIsShown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    startScene(500, 500);
+    display();
+    EXPECT_EXIT(
+        {
+            raiseErrorInTheBoard();
+            display();
+        },
+        testing::KilledBySignal(SIGABRT),
         "frame.cpp:[0-9]+.*Assertion .err == GL_NO_ERROR. failed");
 }
 
