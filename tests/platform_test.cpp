@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "app/platform.h"
-#include "case_name.h"
-#include "gl_window.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 

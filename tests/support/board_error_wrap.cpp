@@ -1,4 +1,4 @@
-#include "board_error_wrap.h"
+#include "tests/support/board_error_wrap.h"
 
 #include <GL/freeglut.h>
 #include <cstdio>
