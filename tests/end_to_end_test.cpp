@@ -125,4 +125,37 @@ TEST_F(ViewerRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
+// A real click moves a pixel or two: a right click with one pixel of jitter after a drag leaves
+// the camera at 2.005, and a middle drag zooms from its own press, whatever came before.
+TEST_F(ViewerRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
+    const std::vector<Probe> afterJitter = frameProbesAt(2.0 + 0.005);
+    const std::vector<Probe> afterMiddleDrag = frameProbesAt(2.005 + 40 * 0.005);
+    ASSERT_TRUE(start(program, WOOD_DIR));
+
+    movePointer(viewer, 250, 100);
+    pressButton(viewer, 1);
+    for (int y = 150; y <= 400; y += 50) {
+        movePointer(viewer, 250, y);
+    }
+    releaseButton(viewer, 1);
+    movePointer(viewer, 250, 100);
+    pressButton(viewer, 3);
+    movePointer(viewer, 250, 101);
+    releaseButton(viewer, 3);
+    Pixels frame;
+    ASSERT_TRUE(settledFrame(viewer, frame));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterJitter, woodTexel));
+
+    // The last position seen while a button was held is y = 101; the middle press is far below.
+    movePointer(viewer, 250, 450);
+    pressButton(viewer, 2);
+    for (int y = 460; y <= 490; y += 10) {
+        movePointer(viewer, 250, y);
+    }
+    releaseButton(viewer, 2);
+    ASSERT_TRUE(settledFrame(viewer, frame));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterMiddleDrag, woodTexel));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+}
+
 } // namespace

@@ -30,6 +30,11 @@ const std::vector<Probe> &firstFrameProbes() {
     return probes;
 }
 
+std::vector<Probe> frameProbesAt(double distance) {
+    firstFrameProbes(); // measures the toolkit's teapot, once, in a window of this process
+    return sceneProbes(distance, side, side, -0.5);
+}
+
 std::vector<Probe> boardProbes(const std::vector<Probe> &probes) {
     std::vector<Probe> board;
     for (const Probe &p : probes) {

@@ -15,6 +15,10 @@ using Texel = std::function<Rgb(int, int)>; // the texture's colour at (row, col
 // once, in a window of this process that is closed again: fetch them before a viewer starts.
 const std::vector<Probe> &firstFrameProbes();
 
+// The probes of a 500 x 500 frame with the camera at `distance` and the teapot at x = -0.5.
+// Fetch them before a viewer starts, as the first call opens a window of this process.
+std::vector<Probe> frameProbesAt(double distance);
+
 // Those of the probes that fall on the board.
 std::vector<Probe> boardProbes(const std::vector<Probe> &probes);
 
