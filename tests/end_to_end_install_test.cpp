@@ -175,9 +175,12 @@ TEST_P(InstalledLayout, ShowsTheFirstUsableTextureAndReportsWhatItPassedOver) {
     put(c.beside, prefix / "bin/wood.ppm");
     put(c.installed, prefix / "share/simple-demo/wood.ppm");
 
-    ASSERT_TRUE(startViewer(viewer, (prefix / "bin/simple-demo").string(), empty.string()));
+    Launch launch;
+    launch.program = (prefix / "bin/simple-demo").string();
+    launch.folder = empty.string();
+    ASSERT_TRUE(ok(startViewer(viewer, launch)));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texelsOf(c.shown)));
-    EXPECT_EQ(stopViewer(viewer), expectedReport(c.report, prefix));
+    expectStandardError(viewer, expectedReport(c.report, prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InstalledLayout, testing::ValuesIn(layoutCases),

@@ -2,20 +2,19 @@
 // window manager.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <fstream>
 #include <sys/stat.h>
 
 #include "tests/support/fixture_texture.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/viewer_checks.h"
-#include "tests/support/viewer_process.h"
 
 namespace {
 
 const std::string program = SIMPLE_DEMO;
 constexpr int side = 500; // the window's drawing area is side x side pixels
 constexpr int exitWaitMs = 5000;
+constexpr int firstFrameTolerance = 0; // the renderer the probes were worked out with
 
 // The project's own wood texture.
 Rgb woodTexel(int row, int column) {
@@ -23,22 +22,31 @@ Rgb woodTexel(int row, int column) {
     return wood(row, column);
 }
 
+// A copy of the viewer in `dir`, with no texture beside it nor in a share/ folder above it.
+std::string copyAlone(const std::string &dir) {
+    const std::string copy = dir + "/simple-demo";
+    std::ifstream source(program, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << source.rdbuf();
+    EXPECT_EQ(chmod(copy.c_str(), 0755), 0) << copy;
+    return copy;
+}
+
 class ViewerRun : public testing::Test {
   protected:
     // Starts the viewer and clicks into its window, so that keys reach it as a user's would.
     [[nodiscard]] testing::AssertionResult start(const std::string &binary, const std::string &cwd,
                                                  const std::vector<std::string> &arguments = {}) {
-        if (testing::AssertionResult started = startViewer(viewer, binary, cwd, arguments);
-            !started) {
-            return started;
+        Launch launch;
+        launch.program = binary;
+        launch.folder = cwd;
+        launch.arguments = arguments;
+        if (Outcome started = startViewer(viewer, launch); !started) {
+            return ok(started);
         }
-        return focusViewer(viewer);
+        return ok(focusViewer(viewer));
     }
     void TearDown() override {
-        if (viewer.display != nullptr) {
-            const std::string errors = stopViewer(viewer);
-            EXPECT_EQ(errors, expectedErrors);
-        }
+        expectStandardError(viewer, expectedErrors);
     }
     Viewer viewer;
     std::string expectedErrors;
@@ -50,14 +58,13 @@ TEST_F(ViewerRun, OpensItsWindowAndShowsTheWoodFromBesideItself) {
     ASSERT_TRUE(start(program, makeTempDir(), {"--no-such-option"}));
     // The program asks for its window's corner at (100, 100); a window manager puts its frame
     // there, and the drawing area inside the frame.
-    FrameExtents frame;
-    ASSERT_TRUE(frameExtents(viewer, frame));
-    const Geometry g = windowGeometry(viewer);
-    EXPECT_EQ(g.x - frame.left, 100);
-    EXPECT_EQ(g.y - frame.top, 100);
+    Geometry g;
+    ASSERT_TRUE(ok(windowGeometry(viewer, g)));
+    EXPECT_EQ(g.x - g.frameLeft, 100);
+    EXPECT_EQ(g.y - g.frameTop, 100);
     EXPECT_EQ(g.width, side);
     EXPECT_EQ(g.height, side);
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, woodTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, woodTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -71,20 +78,17 @@ TEST_F(ViewerRun, WoodInTheWorkingFolderWinsOverTheOneBesideTheViewer) {
     const std::string dir = makeTempDir();
     writeFixtureTexture(dir);
     ASSERT_TRUE(start(program, dir));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 TEST_F(ViewerRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     const std::vector<Probe> board = boardProbes(firstFrameProbes());
     const std::string dir = makeTempDir();
-    const std::string copy = dir + "/simple-demo";
-    std::ifstream source(program, std::ios::binary);
-    std::ofstream(copy, std::ios::binary) << source.rdbuf();
-    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    const std::string copy = copyAlone(dir);
 
     ASSERT_TRUE(start(copy, dir));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
     expectedErrors = missingTextureReport(dir, "\n");
 }
 
@@ -96,15 +100,17 @@ TEST_F(ViewerRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 
 TEST_F(ViewerRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_TRUE(start(program, WOOD_DIR));
-    pressKey(viewer, XK_p);
-    pause(200);
+    Frame first, moving;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moving)));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // What the window manager's close button does: the viewer ends as after ESC, saying nothing.
 TEST_F(ViewerRun, ClosingTheWindowEndsTheViewerCleanly) {
     ASSERT_TRUE(start(program, WOOD_DIR));
-    ASSERT_TRUE(closeWindow(viewer));
+    ASSERT_TRUE(ok(closeWindow(viewer)));
     ASSERT_NO_FATAL_FAILURE(expectEndsWithStatusZero(viewer, exitWaitMs));
 }
 
@@ -113,48 +119,50 @@ TEST_F(ViewerRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
     ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
 
     // Far up: the distance floors at 0, the eye sits on the origin, and nothing may fail.
-    pressButton(viewer, 1);
-    for (int y = 400; y >= -300; y -= 50) {
-        movePointer(viewer, 250, y);
-    }
-    releaseButton(viewer, 1);
-    Pixels atTheOrigin;
-    ASSERT_TRUE(settledFrame(viewer, atTheOrigin));
-    EXPECT_FALSE(endsWithin(viewer, 300)) << "the viewer ended after zooming all the way in";
-    ASSERT_TRUE(focusViewer(viewer)); // the drag left the pointer above the window
+    Frame first, atTheOrigin;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 400}, {250, -300}, 50)));
+    ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
+    EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
+    ASSERT_TRUE(ok(focusViewer(viewer))); // the drag left the pointer above the window
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // A real click moves a pixel or two: a right click with one pixel of jitter after a drag leaves
 // the camera at 2.005, and a middle drag zooms from its own press, whatever came before.
 TEST_F(ViewerRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
-    const std::vector<Probe> afterJitter = frameProbesAt(2.0 + 0.005);
+    const std::vector<Probe> afterJitter = frameProbesAt(2.0 + 1 * 0.005);
     const std::vector<Probe> afterMiddleDrag = frameProbesAt(2.005 + 40 * 0.005);
     ASSERT_TRUE(start(program, WOOD_DIR));
+    Frame before, after;
+    ASSERT_TRUE(ok(grabFrame(viewer, before)));
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 100}, {250, 400}, 50))); // ends at distance 3.5
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
 
-    movePointer(viewer, 250, 100);
-    pressButton(viewer, 1);
-    for (int y = 150; y <= 400; y += 50) {
-        movePointer(viewer, 250, y);
-    }
-    releaseButton(viewer, 1);
-    movePointer(viewer, 250, 100);
-    pressButton(viewer, 3);
-    movePointer(viewer, 250, 101);
-    releaseButton(viewer, 3);
-    Pixels frame;
-    ASSERT_TRUE(settledFrame(viewer, frame));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterJitter, woodTexel));
+    before = after;
+    ASSERT_TRUE(ok(drag(viewer, 3, {250, 100}, {250, 101}, 1)));
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterJitter, woodTexel, firstFrameTolerance));
 
-    // The last position seen while a button was held is y = 101; the middle press is far below.
-    movePointer(viewer, 250, 450);
-    pressButton(viewer, 2);
-    for (int y = 460; y <= 490; y += 10) {
-        movePointer(viewer, 250, y);
-    }
-    releaseButton(viewer, 2);
-    ASSERT_TRUE(settledFrame(viewer, frame));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterMiddleDrag, woodTexel));
+    // The last y seen with a button held is 101; the middle press is far below it.
+    before = after;
+    ASSERT_TRUE(ok(drag(viewer, 2, {250, 450}, {250, 490}, 10)));
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+    ASSERT_NO_FATAL_FAILURE(
+        expectWindowShows(viewer, afterMiddleDrag, woodTexel, firstFrameTolerance));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+}
+
+// With standard error closed, the next file opened would take its number: the X connection, into
+// which the missing texture's report would then be written. The viewer still shows its black
+// board and quits on ESC.
+TEST_F(ViewerRun, RunsWithStandardErrorClosed) {
+    const std::vector<Probe> board = boardProbes(firstFrameProbes());
+    const std::string dir = makeTempDir();
+    const std::string copy = copyAlone(dir);
+    viewer.backend = x11Backend({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&-"});
+    ASSERT_TRUE(start(copy, dir));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
