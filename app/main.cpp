@@ -1,6 +1,7 @@
 // Start-up: opens the window, builds the scene, wires the handlers and hands over to the toolkit.
 #include <GL/glut.h>
 
+#include "app/platform.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "scene/frame.h"
@@ -8,6 +9,7 @@
 #include "scene/setup.h"
 
 int main(int argc, char **argv) {
+    openStandardStreams();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(500, 500);

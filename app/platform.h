@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the viewer
+// or its toolkit opens later (the window system's connection, say) takes one of their numbers
+// and gets written to as standard error. Call it before anything opens a file.
+void openStandardStreams();
+
 // Opens a file for reading in binary mode, or returns null with errno set. Never waits on a
 // file that has nothing to give yet, such as a pipe with no writer.
 FILE *openForReading(const char *path);

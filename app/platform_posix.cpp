@@ -1,9 +1,19 @@
 // The platform layer on Linux and other POSIX systems.
 #include "app/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+void openStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // open() returns the lowest free descriptor: this one, as those below it are open.
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0) {
+            return; // nothing left to open it with; the next one would fail the same way
+        }
+    }
+}
 
 // The open itself would block on a FIFO with no writer, so it is made non-blocking; reads
 // then block as usual.

@@ -12,6 +12,10 @@ wchar_t widePath[widePathLimit];
 
 } // namespace
 
+// The window system's connection is a handle here, never a C runtime descriptor, so a closed
+// standard stream only loses what is written to it.
+void openStandardStreams() {}
+
 FILE *openForReading(const char *path) {
     if (MultiByteToWideChar(CP_UTF8, 0, path, -1, widePath, widePathLimit) == 0) {
         errno = ENAMETOOLONG;

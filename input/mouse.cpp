@@ -9,13 +9,14 @@ namespace {
 constexpr double zoomPerPixel = 0.005;
 } // namespace
 
+// Any press, wheel steps included, starts a drag where the pointer is, so the first motion of a
+// drag with any button zooms by its own movement only.
 void mouse(int button, int state, int, int y) {
     if (state != GLUT_DOWN) {
         return;
     }
-    if (button == GLUT_LEFT_BUTTON) {
-        scene.dragY = y;
-    } else if (button == GLUT_RIGHT_BUTTON) {
+    scene.dragY = y;
+    if (button == GLUT_RIGHT_BUTTON) {
         scene.viewDistance = startDistance;
         placeCamera();
         glutPostRedisplay();

@@ -15,64 +15,137 @@ constexpr const char *textureFile = "wood.ppm";
 // Where an installed tree keeps the texture, relative to the folder above the executable's.
 constexpr const char *dataFolder = "share/simple-demo";
 constexpr size_t pathLimit = 4096;
+constexpr int placeLimit = 3;
 
-// The folders tried after the working directory: beside the executable (the build tree), then
-// the installed data folder, found from the executable so that any prefix works.
-struct Folders {
-    char beside[pathLimit];
-    char installed[pathLimit];
+// One place the texture is looked for in, and what came of it.
+struct Place {
+    char path[pathLimit];   // the file to open
+    char folder[pathLimit]; // the folder as reports name it
+    char name[pathLimit];   // the file as the reader's messages name it
+    int reason;             // errno of the failed open or first read; 0 while usable
 };
 
 bool fits(int written) {
     return written > 0 && written < static_cast<int>(pathLimit);
 }
 
-bool findFolders(Folders &folders) {
-    if (!executableFolder(folders.beside, pathLimit)) {
-        return false;
+// Copies a path for printing: control bytes, a newline among them, show as '?' so that a report
+// stays one line; every other byte, UTF-8 included, is kept.
+void printable(char *out, const char *in) {
+    size_t i = 0;
+    for (; in[i] != '\0' && i < pathLimit - 1; ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        out[i] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
     }
+    out[i] = '\0';
+}
+
+void setPlace(Place &place, const char *folder) {
+    place.reason = 0;
+    printable(place.folder, folder);
+    if (!fits(std::snprintf(place.path, pathLimit, "%s/%s", folder, textureFile)) ||
+        !fits(std::snprintf(place.name, pathLimit, "%s/%s", place.folder, textureFile))) {
+        place.reason = ENAMETOOLONG;
+    }
+}
+
+// The working directory, then beside the executable (the build tree), then the installed data
+// folder, found from the executable so that any prefix works. Returns how many places there
+// are: only the first when the executable's folder cannot be found.
+int findPlaces(Place (&places)[placeLimit]) {
+    places[0].reason = 0;
+    std::snprintf(places[0].path, pathLimit, "%s", textureFile);
+    std::snprintf(places[0].folder, pathLimit, "working directory");
+    std::snprintf(places[0].name, pathLimit, "%s", textureFile);
+    char beside[pathLimit];
+    if (!executableFolder(beside, pathLimit)) {
+        return 1;
+    }
+    setPlace(places[1], beside);
     // The parent of "/usr/bin" is "/usr"; of "/bin" it is "" (the root).
-    const char *slash = std::strrchr(folders.beside, '/');
-    const int parentLength = slash == nullptr ? 0 : static_cast<int>(slash - folders.beside);
-    return fits(std::snprintf(folders.installed, pathLimit, "%.*s/%s", parentLength, folders.beside,
-                              dataFolder));
+    const char *slash = std::strrchr(beside, '/');
+    const int parentLength = slash == nullptr ? 0 : static_cast<int>(slash - beside);
+    char installed[pathLimit];
+    std::snprintf(installed, pathLimit, "%.*s/%s", parentLength, beside, dataFolder);
+    setPlace(places[2], installed);
+    return placeLimit;
 }
 
-// Reads the texture from `folder` (the working directory when null); false if it does not open.
-bool readFrom(const char *folder) {
-    char path[pathLimit];
-    if (folder != nullptr && !fits(std::snprintf(path, pathLimit, "%s/%s", folder, textureFile))) {
-        return false;
+// Opens the place's file and reads its first byte, put back for the reader; null, with the
+// reason kept, when either fails. A file that opens and reads, even an empty one, is usable.
+FILE *openUsable(Place &place) {
+    if (place.reason != 0) {
+        return nullptr;
     }
-    const char *name = folder == nullptr ? textureFile : path;
-    FILE *file = openForReading(name);
+    FILE *file = openForReading(place.path);
     if (file == nullptr) {
-        return false;
+        place.reason = errno;
+        return nullptr;
     }
-    readPpm(file, name, scene.image, stderr);
-    std::fclose(file);
-    return true;
+    const int first = std::getc(file);
+    if (first == EOF && std::ferror(file)) {
+        place.reason = errno;
+        std::fclose(file);
+        return nullptr;
+    }
+    if (first != EOF) {
+        std::ungetc(first, file);
+    }
+    return file;
 }
 
-// Fills scene.image from the first place the texture opens; reports once when none does.
+// A place with no wood.ppm at all is passed over silently when a later one is used.
+bool unusable(const Place &place) {
+    return place.reason != 0 && place.reason != ENOENT;
+}
+
+// One line naming the unusable files passed over before `used`, if there were any.
+void reportPassedOver(const Place (&places)[placeLimit], int used) {
+    bool any = false;
+    for (int i = 0; i < used; ++i) {
+        if (unusable(places[i])) {
+            if (any) {
+                std::fputs(", ", stderr);
+            } else {
+                std::fprintf(stderr, "%s: cannot read ", textureFile);
+            }
+            std::fprintf(stderr, "%s/%s (%s)", places[i].folder, textureFile,
+                         std::strerror(places[i].reason));
+            any = true;
+        }
+    }
+    if (any) {
+        std::fprintf(stderr, "; using %s\n", places[used].name);
+    }
+}
+
+// One line naming every place with its own reason.
+void reportNowhere(const Place (&places)[placeLimit], int count) {
+    std::fprintf(stderr, "%s: no usable copy: ", textureFile);
+    for (int i = 0; i < count; ++i) {
+        std::fprintf(stderr, "%s%s (%s)", i == 0 ? "" : ", ", places[i].folder,
+                     std::strerror(places[i].reason));
+    }
+    if (count < placeLimit) {
+        std::fprintf(stderr, ", the executable's folder (not found)");
+    }
+    std::fprintf(stderr, "; the board stays black\n");
+}
+
+// Fills scene.image from the first place with a usable copy; reports at most one line about
+// the search, before the reader's own lines about the file's content.
 void readTexels() {
-    if (readFrom(nullptr)) {
-        return;
+    Place places[placeLimit];
+    const int count = findPlaces(places);
+    for (int i = 0; i < count; ++i) {
+        if (FILE *file = openUsable(places[i])) {
+            reportPassedOver(places, i);
+            readPpm(file, places[i].name, scene.image, stderr);
+            std::fclose(file);
+            return;
+        }
     }
-    const int reason = errno; // why the working directory's copy, the one that counts, failed
-    Folders folders;
-    if (!findFolders(folders)) {
-        std::fprintf(stderr, "%s: cannot open: %s; the board stays black\n", textureFile,
-                     std::strerror(reason));
-        return;
-    }
-    if (readFrom(folders.beside) || readFrom(folders.installed)) {
-        return;
-    }
-    std::fprintf(stderr,
-                 "%s: cannot open: %s (looked in the working directory, %s and %s); the board "
-                 "stays black\n",
-                 textureFile, std::strerror(reason), folders.beside, folders.installed);
+    reportNowhere(places, count);
 }
 
 void uploadTexture() {

@@ -1,9 +1,11 @@
 // The real simple-demo laid out as an installed tree (bin/ and share/simple-demo/) in a
 // temporary folder and started from an empty folder: it finds its texture from its own
 // location, also after the tree has moved, while a wood.ppm in the working directory or beside
-// the binary comes first.
+// the binary comes first. A copy that cannot be opened or read is passed over, and what is
+// printed names each place with its own reason.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/case_name.h"
@@ -18,23 +20,132 @@ namespace fs = std::filesystem;
 const fs::path program = SIMPLE_DEMO;
 const std::string woodFile = WOOD_PPM;
 
-enum class Fixture { nowhere, inWorkingDirectory, besideBinary };
+// What lies at a place's wood.ppm.
+enum class Put { nothing, wood, fixture, shortFixture, directory, selfLink };
+
+constexpr int shortBytes = 100; // the pixel bytes a short fixture holds
 
 struct LayoutCase {
     const char *label;
-    Fixture fixture; // where a fixture texture is put besides the installed wood
-    bool moveTree;   // the installed tree is moved to another folder before the start
+    Put working, beside, installed; // in the working directory, bin/ and share/simple-demo/
+    Put shown;                      // the texture the board shows: nothing for black
+    // All of standard error; {bin} and {data} stand for the tree's two folders as printed.
+    const char *report;
+    bool moveTree = false;             // the tree is moved to another folder before the start
+    const char *prefixName = "prefix"; // the tree's top folder
 };
 
 const LayoutCase layoutCases[] = {
-    {"installed texture", Fixture::nowhere, false},
-    {"installed tree moved elsewhere", Fixture::nowhere, true},
-    {"working directory wins over the installed texture", Fixture::inWorkingDirectory, false},
-    {"beside the binary comes before the installed texture", Fixture::besideBinary, false},
+    {"installed texture", Put::nothing, Put::nothing, Put::wood, Put::wood, ""},
+    {"installed tree moved elsewhere", Put::nothing, Put::nothing, Put::wood, Put::wood, "", true},
+    {"working directory wins over the installed texture", Put::fixture, Put::nothing, Put::wood,
+     Put::fixture, ""},
+    {"beside the binary comes before the installed texture", Put::nothing, Put::fixture, Put::wood,
+     Put::fixture, ""},
+    {"a directory in the working directory is passed over", Put::directory, Put::nothing, Put::wood,
+     Put::wood,
+     "wood.ppm: cannot read working directory/wood.ppm (Is a directory); using "
+     "{data}/wood.ppm\n"},
+    {"a directory in the working directory and no copy further on", Put::directory, Put::nothing,
+     Put::nothing, Put::nothing,
+     "wood.ppm: no usable copy: working directory (Is a directory), {bin} (No such file or "
+     "directory), {data} (No such file or directory); the board stays black\n"},
+    {"each copy passed over gives its own reason", Put::directory, Put::selfLink, Put::wood,
+     Put::wood,
+     "wood.ppm: cannot read working directory/wood.ppm (Is a directory), {bin}/wood.ppm (Too "
+     "many levels of symbolic links); using {data}/wood.ppm\n"},
+    {"an unusable copy beside the binary gives its own reason", Put::nothing, Put::selfLink,
+     Put::nothing, Put::nothing,
+     "wood.ppm: no usable copy: working directory (No such file or directory), {bin} (Too many "
+     "levels of symbolic links), {data} (No such file or directory); the board stays black\n"},
+    {"a short copy beside the binary is named in its message", Put::nothing, Put::shortFixture,
+     Put::wood, Put::shortFixture,
+     "{bin}/wood.ppm: only 100 of 196608 bytes of pixel data; the rest stays black\n"},
+    {"a short installed copy is named in its message", Put::nothing, Put::nothing,
+     Put::shortFixture, Put::shortFixture,
+     "{data}/wood.ppm: only 100 of 196608 bytes of pixel data; the rest stays black\n"},
+    {"a folder named with a newline prints it as '?'", Put::nothing, Put::nothing, Put::nothing,
+     Put::nothing,
+     "wood.ppm: no usable copy: working directory (No such file or directory), {bin} (No such "
+     "file or directory), {data} (No such file or directory); the board stays black\n",
+     false, "new\nline"},
 };
 
 void PrintTo(const LayoutCase &c, std::ostream *out) {
     *out << c.label;
+}
+
+// The fixture's first 100 pixel bytes: 33 whole pixels and the red of the 34th.
+Rgb shortFixtureTexel(int row, int column) {
+    const int at = (row * 256 + column) * 3;
+    const Rgb t = fixtureTexel(row, column);
+    return {at < shortBytes ? t.r : 0, at + 1 < shortBytes ? t.g : 0,
+            at + 2 < shortBytes ? t.b : 0};
+}
+
+void writeShortFixture(const fs::path &file) {
+    FILE *out = std::fopen(file.c_str(), "wb");
+    std::fputs("P6\n256 256\n255\n", out);
+    for (int at = 0; at < shortBytes; ++at) {
+        const Rgb t = fixtureTexel(0, at / 3);
+        std::fputc(at % 3 == 0 ? t.r : at % 3 == 1 ? t.g : t.b, out);
+    }
+    std::fclose(out);
+}
+
+void put(Put what, const fs::path &file) {
+    switch (what) {
+    case Put::nothing:
+        break;
+    case Put::wood:
+        fs::copy_file(woodFile, file);
+        break;
+    case Put::fixture:
+        writeFixtureTexture(file.parent_path().string());
+        break;
+    case Put::shortFixture:
+        writeShortFixture(file);
+        break;
+    case Put::directory:
+        fs::create_directory(file);
+        break;
+    case Put::selfLink:
+        fs::create_symlink(file.filename(), file);
+        break;
+    }
+}
+
+Texel texelsOf(Put shown) {
+    switch (shown) {
+    case Put::wood:
+        return fileTexels(woodFile);
+    case Put::fixture:
+        return fixtureTexel;
+    case Put::shortFixture:
+        return shortFixtureTexel;
+    default:
+        return blackTexel;
+    }
+}
+
+// A path as the viewer prints it: control bytes as '?'.
+std::string printed(std::string path) {
+    for (char &c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return path;
+}
+
+std::string expectedReport(std::string text, const fs::path &prefix) {
+    for (const auto &[key, folder] : {std::pair{std::string("{bin}"), prefix / "bin"},
+                                      {std::string("{data}"), prefix / "share/simple-demo"}}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) {
+            text.replace(at, key.size(), printed(folder.string()));
+        }
+    }
+    return text;
 }
 
 class InstalledLayout : public testing::TestWithParam<LayoutCase> {
@@ -42,41 +153,34 @@ class InstalledLayout : public testing::TestWithParam<LayoutCase> {
     void TearDown() override {
         stopViewer(viewer);
     }
-    // prefix/bin/simple-demo and prefix/share/simple-demo/wood.ppm, as `make install` lays them.
-    void install(const fs::path &prefix) {
-        fs::create_directories(prefix / "bin");
-        fs::create_directories(prefix / "share/simple-demo");
-        fs::copy_file(program, prefix / "bin/simple-demo");
-        fs::copy_file(woodFile, prefix / "share/simple-demo/wood.ppm");
-    }
     const fs::path scratch = makeTempDir(); // removed with all in it when the test ends
     Viewer viewer;
 };
 
-TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
+TEST_P(InstalledLayout, ShowsTheFirstUsableTextureAndReportsWhatItPassedOver) {
     const LayoutCase &c = GetParam();
     const std::vector<Probe> probes = boardProbes(firstFrameProbes()); // before the viewer starts
-    fs::path prefix = scratch / "prefix";
+    // prefix/bin/simple-demo and prefix/share/simple-demo/, as `make install` lays them out.
+    fs::path prefix = scratch / c.prefixName;
     const fs::path empty = scratch / "empty";
-    install(prefix);
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/simple-demo");
     fs::create_directory(empty);
+    fs::copy_file(program, prefix / "bin/simple-demo");
     if (c.moveTree) {
         fs::rename(prefix, scratch / "moved");
         prefix = scratch / "moved";
     }
-    if (c.fixture == Fixture::inWorkingDirectory) {
-        writeFixtureTexture(empty.string());
-    } else if (c.fixture == Fixture::besideBinary) {
-        writeFixtureTexture((prefix / "bin").string());
-    }
+    put(c.working, empty / "wood.ppm");
+    put(c.beside, prefix / "bin/wood.ppm");
+    put(c.installed, prefix / "share/simple-demo/wood.ppm");
 
     Launch launch;
     launch.program = (prefix / "bin/simple-demo").string();
     launch.folder = empty.string();
     ASSERT_TRUE(ok(startViewer(viewer, launch)));
-    const Texel texel = c.fixture == Fixture::nowhere ? fileTexels(woodFile) : fixtureTexel;
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texel));
-    expectStandardError(viewer);
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texelsOf(c.shown)));
+    expectStandardError(viewer, expectedReport(c.report, prefix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InstalledLayout, testing::ValuesIn(layoutCases),

@@ -22,6 +22,15 @@ Rgb woodTexel(int row, int column) {
     return wood(row, column);
 }
 
+// A copy of the viewer in `dir`, with no texture beside it nor in a share/ folder above it.
+std::string copyAlone(const std::string &dir) {
+    const std::string copy = dir + "/simple-demo";
+    std::ifstream source(program, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << source.rdbuf();
+    EXPECT_EQ(chmod(copy.c_str(), 0755), 0) << copy;
+    return copy;
+}
+
 class ViewerRun : public testing::Test {
   protected:
     // Starts the viewer and clicks into its window, so that keys reach it as a user's would.
@@ -76,10 +85,7 @@ TEST_F(ViewerRun, WoodInTheWorkingFolderWinsOverTheOneBesideTheViewer) {
 TEST_F(ViewerRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     const std::vector<Probe> board = boardProbes(firstFrameProbes());
     const std::string dir = makeTempDir();
-    const std::string copy = dir + "/simple-demo";
-    std::ifstream source(program, std::ios::binary);
-    std::ofstream(copy, std::ios::binary) << source.rdbuf();
-    ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    const std::string copy = copyAlone(dir);
 
     ASSERT_TRUE(start(copy, dir));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
@@ -119,6 +125,44 @@ TEST_F(ViewerRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
     ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
     EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
     ASSERT_TRUE(ok(focusViewer(viewer))); // the drag left the pointer above the window
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+}
+
+// A real click moves a pixel or two: a right click with one pixel of jitter after a drag leaves
+// the camera at 2.005, and a middle drag zooms from its own press, whatever came before.
+TEST_F(ViewerRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
+    const std::vector<Probe> afterJitter = frameProbesAt(2.0 + 1 * 0.005);
+    const std::vector<Probe> afterMiddleDrag = frameProbesAt(2.005 + 40 * 0.005);
+    ASSERT_TRUE(start(program, WOOD_DIR));
+    Frame before, after;
+    ASSERT_TRUE(ok(grabFrame(viewer, before)));
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 100}, {250, 400}, 50))); // ends at distance 3.5
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+
+    before = after;
+    ASSERT_TRUE(ok(drag(viewer, 3, {250, 100}, {250, 101}, 1)));
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, afterJitter, woodTexel, firstFrameTolerance));
+
+    // The last y seen with a button held is 101; the middle press is far below it.
+    before = after;
+    ASSERT_TRUE(ok(drag(viewer, 2, {250, 450}, {250, 490}, 10)));
+    ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+    ASSERT_NO_FATAL_FAILURE(
+        expectWindowShows(viewer, afterMiddleDrag, woodTexel, firstFrameTolerance));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+}
+
+// With standard error closed, the next file opened would take its number: the X connection, into
+// which the missing texture's report would then be written. The viewer still shows its black
+// board and quits on ESC.
+TEST_F(ViewerRun, RunsWithStandardErrorClosed) {
+    const std::vector<Probe> board = boardProbes(firstFrameProbes());
+    const std::string dir = makeTempDir();
+    const std::string copy = copyAlone(dir);
+    viewer.backend = x11Backend({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&-"});
+    ASSERT_TRUE(start(copy, dir));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 

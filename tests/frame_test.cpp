@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
+#include "tests/support/board_error_wrap.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_texture.h"
 #include "tests/support/gl_window.h"
@@ -74,6 +76,13 @@ const FrameCase frameCases[] = {
      -0.5,
      {"board near its corner (-0.5, -0.5)", "board near its corner (-0.5, 0.5)",
       "board near its corner (0.5, -0.5)", "board near its corner (0.5, 0.5)"}},
+    {"near enough to tell ten sides from a circle",
+     1.2,
+     500,
+     500,
+     -0.5,
+     {"yellow cylinder, between its ten sides and the circle",
+      "red cylinder, between its ten sides and the circle"}},
     {"origin beyond the far plane", 7.5, 500, 500, -0.5, {"board centre, beyond the far plane"}},
     {"origin in front of the near plane",
      0.6,
@@ -128,6 +137,20 @@ TEST(FrameDeathTest, RendererErrorAbortsWithAssertionReport) {
             glEnable(0xffff); // not a capability: raises GL_INVALID_ENUM
             display();
         },
+        "frame.cpp:[0-9]+.*Assertion .err == GL_NO_ERROR. failed");
+}
+
+// An error raised while the board is drawn is caught in that same frame, before it is shown.
+TEST(FrameDeathTest, ErrorInTheBoardAbortsBeforeTheFrameIsShown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    startScene(500, 500);
+    display();
+    EXPECT_EXIT(
+        {
+            raiseErrorInTheBoard();
+            display();
+        },
+        testing::KilledBySignal(SIGABRT),
         "frame.cpp:[0-9]+.*Assertion .err == GL_NO_ERROR. failed");
 }
 

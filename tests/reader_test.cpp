@@ -1,6 +1,8 @@
 // The texture reader on in-memory files: good headers, odd headers, short and long data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,10 +23,31 @@ struct ReadResult {
     std::string report;
 };
 
-ReadResult readBytes(const std::string &file) {
+// A file whose reads fail with EIO once `failAfter` bytes have been read, as a failing disk's do.
+struct FailingFile {
+    const std::string *bytes;
+    size_t at, failAfter;
+};
+
+ssize_t readFailing(void *cookie, char *buffer, size_t size) {
+    FailingFile &file = *static_cast<FailingFile *>(cookie);
+    if (file.at >= file.failAfter) {
+        errno = EIO;
+        return -1;
+    }
+    const size_t count = std::min({size, file.failAfter - file.at, file.bytes->size() - file.at});
+    std::memcpy(buffer, file.bytes->data() + file.at, count);
+    file.at += count;
+    return static_cast<ssize_t>(count);
+}
+
+ReadResult readBytes(const std::string &file, long failAfter = -1) {
     ReadResult result{std::make_unique<ImageBox>(), ""};
     std::memset(result.box->texels, 0, sizeof(Texels));
-    FILE *in = fmemopen(const_cast<char *>(file.data()), file.size(), "rb");
+    FailingFile failing = {&file, 0, static_cast<size_t>(failAfter)};
+    FILE *in = failAfter < 0
+                   ? fmemopen(const_cast<char *>(file.data()), file.size(), "rb")
+                   : fopencookie(&failing, "rb", {readFailing, nullptr, nullptr, nullptr});
     char *text = nullptr;
     size_t length = 0;
     FILE *report = open_memstream(&text, &length);
@@ -50,7 +73,7 @@ class ReaderTable : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderTable, TexelsAndReport) {
     const ReaderCase &c = GetParam();
-    const ReadResult result = readBytes(c.file);
+    const ReadResult result = readBytes(c.file, c.failAfter);
     expectTexels(result.box->texels, c.pixels);
     if (*c.reported == '\0') {
         EXPECT_EQ(result.report, "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 struct PlacementCase {
     const char *label;
     void (*place)(const std::string &path); // puts something odd at <dir>/wood.ppm, or nothing
-    const char *report; // the one line loadTexture prints; {exe} and {data} stand for folders
+    const char *report; // what loadTexture prints; {exe} and {data} stand for folders
 };
 
 // The test program's own folder, read here independently of the viewer's platform layer.
@@ -41,15 +42,22 @@ std::string expectedReport(std::string text) {
     return text;
 }
 
+// Nothing lies beside the test programs or in {data}: each of those places has its own reason.
 const PlacementCase placements[] = {
     {"missing", [](const std::string &) {},
-     "wood.ppm: cannot open: No such file or directory (looked in the working directory, "
-     "{exe} and {data}); the board stays black\n"},
+     "wood.ppm: no usable copy: working directory (No such file or directory), {exe} (No such "
+     "file or directory), {data} (No such file or directory); the board stays black\n"},
     {"directory", [](const std::string &path) { mkdir(path.c_str(), 0700); },
-     "wood.ppm: cannot read: Is a directory; the board stays black\n"},
+     "wood.ppm: no usable copy: working directory (Is a directory), {exe} (No such file or "
+     "directory), {data} (No such file or directory); the board stays black\n"},
+    {"link to itself", [](const std::string &path) { symlink(path.c_str(), path.c_str()); },
+     "wood.ppm: no usable copy: working directory (Too many levels of symbolic links), {exe} (No "
+     "such file or directory), {data} (No such file or directory); the board stays black\n"},
     {"endless device", [](const std::string &path) { symlink("/dev/zero", path.c_str()); },
      "wood.ppm: no complete header in its first 4096 bytes; the board stays black\n"},
     {"pipe with no writer", [](const std::string &path) { mkfifo(path.c_str(), 0600); },
+     "wood.ppm: the header ends too soon; the board stays black\n"},
+    {"empty file", [](const std::string &path) { std::fclose(std::fopen(path.c_str(), "w")); },
      "wood.ppm: the header ends too soon; the board stays black\n"},
 };
 

@@ -11,6 +11,7 @@ struct ReaderCase {
     std::string file;
     std::string pixels;   // the bytes that must land in the image, in order
     const char *reported; // a piece of the one report line, or "" for silence
+    long failAfter = -1;  // reads fail with EIO once this many bytes are read; -1: never
 };
 
 std::vector<ReaderCase> readerCases();

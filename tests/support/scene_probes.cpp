@@ -60,9 +60,8 @@ const Cylinder cylinders[] = {
     {"blue", 0.4, -0.4, {0, 0, 255}},
 };
 constexpr double cylinderRadius = 0.1, cylinderHeight = 0.5;
-// The cylinder is a ten-sided prism with its corners on the circle: its sides come no nearer
-// the axis than this.
-const double cylinderInradius = cylinderRadius * std::cos(M_PI / 10.0);
+// The cylinder is a ten-sided prism with its corners on the circle of its radius.
+constexpr int cylinderSides = 10;
 const Rgb black = {0, 0, 0}, cyan = {0, 255, 255};
 constexpr double depthMargin = 0.02; // scene units either side of a clipping plane
 
@@ -133,6 +132,20 @@ std::vector<Vec3> cylinderCircles(const Cylinder &c, double radius) {
     return points;
 }
 
+// The corners of a cylinder's ten-sided top and bottom: GLU puts corner i at the angle
+// 2 pi i / sides from +y towards +x.
+std::vector<Vec3> cylinderCorners(const Cylinder &c) {
+    std::vector<Vec3> points;
+    for (int i = 0; i < cylinderSides; ++i) {
+        const double a = i * 2.0 * M_PI / cylinderSides;
+        for (double z : {0.0, cylinderHeight}) {
+            points.push_back(
+                {c.x + cylinderRadius * std::sin(a), c.y + cylinderRadius * std::cos(a), z});
+        }
+    }
+    return points;
+}
+
 std::vector<WindowPoint> outlineOf(const std::vector<Vec3> &points, const View &v) {
     std::vector<WindowPoint> window;
     for (const Vec3 &p : points) {
@@ -145,26 +158,25 @@ Mask emptyMask(const View &v) {
     return {v.width, v.height, std::vector<unsigned char>(static_cast<size_t>(v.width) * v.height)};
 }
 
-// A cylinder's outline on screen: the hull of its two end circles, as an open tube standing in
-// front of whatever lies behind it shows no gap.
-Layer cylinderLayer(const Cylinder &c, const View &v, std::vector<WindowPoint> &inner,
-                    std::vector<WindowPoint> &outer) {
+// A cylinder's outline on screen: the hull of its two ten-sided ends, as an open tube standing
+// in front of whatever lies behind it shows no gap. `circle` gets the hull of the circles
+// through their corners, the outline a cylinder of many more sides would have.
+Layer cylinderLayer(const Cylinder &c, const View &v, std::vector<WindowPoint> &sides,
+                    std::vector<WindowPoint> &circle) {
     Layer layer = {c.name, c.colour, c.y - cylinderRadius, emptyMask(v)};
-    const std::vector<Vec3> rim = cylinderCircles(c, cylinderRadius);
-    const int depthReach = reach(rim, v.distance);
+    const int depthReach = reach(cylinderCircles(c, cylinderRadius), v.distance);
     if (depthReach == 0) {
         return layer;
     }
-    inner = outlineOf(cylinderCircles(c, cylinderInradius), v);
-    outer = outlineOf(rim, v);
+    sides = outlineOf(cylinderCorners(c), v);
+    circle = outlineOf(cylinderCircles(c, cylinderRadius), v);
     for (int row = 0; row < v.height; ++row) {
         for (int column = 0; column < v.width; ++column) {
-            const WindowPoint p = pixelCentre(column, row);
-            if (insideBy(outer, p) <= -1.0) {
+            const double inside = insideBy(sides, pixelCentre(column, row));
+            if (inside <= -1.0) {
                 continue;
             }
-            layer.mask.at(column, row) =
-                depthReach == 2 && insideBy(inner, p) >= 1.0 ? sure : maybe;
+            layer.mask.at(column, row) = depthReach == 2 && inside >= 1.0 ? sure : maybe;
         }
     }
     return layer;
@@ -360,19 +372,45 @@ WindowPoint extreme(const std::vector<WindowPoint> &outline, int side) {
 const char *const sideNames[] = {"top", "bottom", "left side", "right side"};
 const int inward[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
-// Just inside and just outside each side of a cylinder's outline, and its lower half standing
-// in front of the board (where a frame without a depth test would show the board).
-void addCylinderProbes(Builder &b, const Cylinder &c, const std::vector<WindowPoint> &inner,
-                       const std::vector<WindowPoint> &outer) {
+// Where the outline of ten sides lies farthest inside the circle through their corners, at
+// least a pixel from both: the cylinder must not show there. Only when near enough to see it.
+void addBetweenSidesAndCircleProbe(Builder &b, const std::string &name,
+                                   const std::vector<WindowPoint> &sides,
+                                   const std::vector<WindowPoint> &circle) {
+    int bestColumn = -1, bestRow = -1;
+    double best = 1.0;
+    for (int row = 0; row < b.view.height; ++row) {
+        for (int column = 0; column < b.view.width; ++column) {
+            const WindowPoint p = pixelCentre(column, row);
+            const double inCircle = insideBy(circle, p);
+            if (inCircle >= best && insideBy(sides, p) <= -1.0 && b.classify(column, row).known) {
+                best = inCircle;
+                bestColumn = column;
+                bestRow = row;
+            }
+        }
+    }
+    if (bestColumn >= 0) {
+        b.addIfKnown(name + ", between its ten sides and the circle through their corners",
+                     bestColumn, bestRow);
+    }
+}
+
+// Just inside and just outside each side of a cylinder's outline, between its ten sides and
+// their circle, and its lower half standing in front of the board (where a frame without a
+// depth test would show the board).
+void addCylinderProbes(Builder &b, const Cylinder &c, const std::vector<WindowPoint> &sides,
+                       const std::vector<WindowPoint> &circle) {
     const std::string name = std::string(c.name) + " cylinder";
+    addBetweenSidesAndCircleProbe(b, name, sides, circle);
     for (int side = 0; side < 4; ++side) {
         const int dc = inward[side][0], dr = inward[side][1];
-        const WindowPoint in = extreme(inner, side), out = extreme(outer, side);
-        b.addFirst(name + ", just inside its " + sideNames[side], pixelIndex(in.x),
-                   pixelIndex(in.y), dc, dr, 8,
+        const WindowPoint edge = extreme(sides, side);
+        b.addFirst(name + ", just inside its " + sideNames[side], pixelIndex(edge.x),
+                   pixelIndex(edge.y), dc, dr, 8,
                    [&](const Expect &e) { return !e.onBoard && e.colour == c.colour; });
-        b.addFirst(name + ", just outside its " + sideNames[side], pixelIndex(out.x),
-                   pixelIndex(out.y), -dc, -dr, 8,
+        b.addFirst(name + ", just outside its " + sideNames[side], pixelIndex(edge.x),
+                   pixelIndex(edge.y), -dc, -dr, 8,
                    [&](const Expect &e) { return e.onBoard || e.colour != c.colour; });
     }
     for (Vec3 p : {Vec3{c.x, c.y - 0.08, 0.04}, Vec3{c.x, c.y, 0.15}, Vec3{c.x - 0.05, c.y, 0.1}}) {
@@ -615,9 +653,9 @@ std::vector<Triangle> toolkitTeapot() {
 
 std::vector<Probe> sceneProbes(double distance, int width, int height, double teapotX) {
     Builder b = {{distance, width, height, teapotX}, {}, {}};
-    std::vector<WindowPoint> inner[4], outer[4];
+    std::vector<WindowPoint> sides[4], circle[4];
     for (int i = 0; i < 4; ++i) {
-        b.layers.push_back(cylinderLayer(cylinders[i], b.view, inner[i], outer[i]));
+        b.layers.push_back(cylinderLayer(cylinders[i], b.view, sides[i], circle[i]));
     }
     b.layers.push_back(teapotLayer(b.view));
     const Layer green = b.layers[2], teapot = b.layers[4];
@@ -626,9 +664,9 @@ std::vector<Probe> sceneProbes(double distance, int width, int height, double te
 
     addBoardProbes(b);
     for (int i = 0; i < 4; ++i) {
-        if (!inner[i].empty() &&
+        if (!sides[i].empty() &&
             reach(cylinderCircles(cylinders[i], cylinderRadius), distance) == 2) {
-            addCylinderProbes(b, cylinders[i], inner[i], outer[i]);
+            addCylinderProbes(b, cylinders[i], sides[i], circle[i]);
         }
     }
     addTeapotProbes(b, teapot);

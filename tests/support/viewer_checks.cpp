@@ -33,6 +33,11 @@ const std::vector<Probe> &firstFrameProbes() {
     return probes;
 }
 
+std::vector<Probe> frameProbesAt(double distance) {
+    firstFrameProbes(); // measures the toolkit's teapot, once, in a window of this process
+    return sceneProbes(distance, side, side, -0.5);
+}
+
 std::vector<Probe> boardProbes(const std::vector<Probe> &probes) {
     std::vector<Probe> board;
     for (const Probe &p : probes) {
@@ -62,8 +67,9 @@ Rgb blackTexel(int, int) {
 
 std::string missingTextureReport(const std::string &folder, const char *lineEnd) {
     const std::string parent = folder.substr(0, folder.rfind('/'));
-    return "wood.ppm: cannot open: No such file or directory (looked in the working directory, " +
-           folder + " and " + parent + "/share/simple-demo); the board stays black" + lineEnd;
+    const std::string none = " (No such file or directory)";
+    return "wood.ppm: no usable copy: working directory" + none + ", " + folder + none + ", " +
+           parent + "/share/simple-demo" + none + "; the board stays black" + lineEnd;
 }
 
 void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel,

@@ -21,6 +21,10 @@ using Texel = std::function<Rgb(int, int)>; // the texture's colour at (row, col
 // once, in a window of this process that is closed again: fetch them before a viewer starts.
 const std::vector<Probe> &firstFrameProbes();
 
+// The probes of a 500 x 500 frame with the camera at `distance` and the teapot at x = -0.5.
+// Fetch them before a viewer starts, as the first call opens a window of this process.
+std::vector<Probe> frameProbesAt(double distance);
+
 // Those of the probes that fall on the board.
 std::vector<Probe> boardProbes(const std::vector<Probe> &probes);
 
@@ -30,8 +34,9 @@ Texel fileTexels(const std::string &file);
 // The board of a frame when no texture could be read.
 Rgb blackTexel(int row, int column);
 
-// The one line a viewer in `folder` prints when no wood.ppm opens anywhere: it names the folder
-// beside it and the share/simple-demo folder above it. `lineEnd` is "\n", or "\r\n" on Windows.
+// The one line a viewer in `folder` prints when there is no wood.ppm anywhere: it names the
+// working directory, the folder beside it and the share/simple-demo folder above it, each with
+// its own reason. `lineEnd` is "\n", or "\r\n" on Windows.
 std::string missingTextureReport(const std::string &folder, const char *lineEnd);
 
 // The drawing area is 500 x 500 and shows what each probe predicts, board probes with `texel`;
