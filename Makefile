@@ -4,7 +4,7 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package
+	install uninstall package arm64 test-arm64
 
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
@@ -115,3 +115,20 @@ windows:
 test-windows: build
 	@tools/ensure-packages.sh tools/packages-windows.txt
 	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+
+# The viewer for 64-bit ARM Linux, build-arm64/simple-demo_<version>_arm64.deb, made by the same
+# CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
+# packages (build-arm64/sysroot, unpacked once by mmdebstrap; the host's dpkg is left alone).
+# No display, no emulator: the package is then checked from outside.
+ARM64_BUILD ?= build-arm64
+ARM64_SYSROOT = $(abspath $(ARM64_BUILD))/sysroot
+arm64:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-package.txt \
+	  tools/packages-arm64.txt
+	tools/arm64-root.sh $(ARM64_SYSROOT) $$(sed 's/#.*//' tools/sysroot-arm64.txt)
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_SYSROOT=$(ARM64_SYSROOT) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+	rm -f $(ARM64_BUILD)/simple-demo_*_arm64.deb
+	cmake --build $(ARM64_BUILD) --target package
+	tools/check-arm64-package.sh $(ARM64_BUILD)
