@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-arm64 sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -45,10 +45,17 @@ endef
 
 # The Windows build's checks under Wine run with the rest when that build and Wine are here.
 WINE_CHECKS = $(and $(wildcard $(WINDOWS_BUILD)/simple-demo.exe),$(shell command -v wine))
+# So do the arm64 package's checks under qemu when make arm64 has made the package: its userland
+# is made (or kept) first.
+ARM64_BUILD ?= build-arm64
+ARM64_CHECKS = $(and $(wildcard $(ARM64_BUILD)/simple-demo_*_arm64.deb),$(shell command -v qemu-aarch64))
 test: build
+	$(if $(ARM64_CHECKS),tools/arm64-userland.sh $(ARM64_BUILD),@true)
 	$(call run_suite,$(BUILD))
 	@$(if $(WINE_CHECKS),true,echo "Skipped the Windows build's checks under Wine: they need \
 	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
+	@$(if $(ARM64_CHECKS),true,echo "Skipped the arm64 package's checks under qemu: they need \
+	  $(ARM64_BUILD)/simple-demo_<version>_arm64.deb (make arm64) and qemu-aarch64")
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
@@ -120,7 +127,6 @@ test-windows: build
 # CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
 # packages (build-arm64/sysroot, unpacked once by mmdebstrap; the host's dpkg is left alone).
 # No display, no emulator: the package is then checked from outside.
-ARM64_BUILD ?= build-arm64
 ARM64_SYSROOT = $(abspath $(ARM64_BUILD))/sysroot
 arm64:
 	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-package.txt \
@@ -132,3 +138,12 @@ arm64:
 	rm -f $(ARM64_BUILD)/simple-demo_*_arm64.deb
 	cmake --build $(ARM64_BUILD) --target package
 	tools/check-arm64-package.sh $(ARM64_BUILD)
+
+# The arm64 package's checks alone (make test runs them too, when the package is there): the
+# packaged viewer, unpacked, runs under qemu-aarch64 over an arm64 userland of the package's
+# Depends, driven like the native one. Without the package it fails: nothing was checked.
+test-arm64: build
+	@tools/ensure-packages.sh tools/packages-arm64.txt
+	tools/arm64-userland.sh $(ARM64_BUILD)
+	env -u DISPLAY ARM64_CHECKS=required tools/with-display.sh $(CTEST) --test-dir $(BUILD) \
+	  -R '^arm64_under_qemu$$'
