@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/case_name.h"
 #include "tests/support/gl_window.h"
 #include "tests/support/viewer_checks.h"
 
@@ -86,17 +87,33 @@ TEST_F(QemuRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
-TEST_F(QemuRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
+// The shared input checks, each on a viewer of its own, ended with ESC.
+struct InputCase {
+    const char *label;
+    void (*check)(Viewer &);
+};
+
+const InputCase inputCases[] = {
+    {"p starts and stops the slide and other keys do nothing", expectPStartsAndStopsTheSlide},
+    {"drag zooms and right click restores the first frame", expectDragZoomsAndRightClickRestores},
+};
+
+void PrintTo(const InputCase &c, std::ostream *out) {
+    *out << c.label;
+}
+
+class QemuInput : public QemuRun, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(QemuInput, AnswersAsTheNativeViewerDoes) {
     ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(expectPStartsAndStopsTheSlide(viewer));
+    ASSERT_NO_FATAL_FAILURE(GetParam().check(viewer));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
-TEST_F(QemuRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
-    ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
-}
+INSTANTIATE_TEST_SUITE_P(Input, QemuInput, testing::ValuesIn(inputCases),
+                         [](const testing::TestParamInfo<InputCase> &info) {
+                             return caseName(info.param.label);
+                         });
 
 } // namespace
 
