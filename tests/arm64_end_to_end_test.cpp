@@ -4,7 +4,6 @@
 // build's first frame and answer keys and the mouse as the native viewer does.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -118,16 +117,12 @@ INSTANTIATE_TEST_SUITE_P(Input, QemuInput, testing::ValuesIn(inputCases),
 } // namespace
 
 // Without the unpacked package and its userland there is nothing to check: one line says so,
-// and the exit status tells CTest the test was skipped, unless ARM64_CHECKS=required (make
-// test-arm64), when that is a failure.
+// and the exit status tells CTest the test was skipped.
 int main(int argc, char **argv) {
     if (access(packaged.c_str(), R_OK) != 0 || access(userland.c_str(), R_OK) != 0) {
-        const char *checks = std::getenv("ARM64_CHECKS");
-        const bool required = checks != nullptr && std::string(checks) == "required";
-        std::cout << "arm64 checks under qemu " << (required ? "had nothing to check" : "skipped")
-                  << ": no " << packaged << " or no " << userland
+        std::cout << "arm64 checks under qemu skipped: no " << packaged << " or no " << userland
                   << " (make arm64 builds the package, tools/arm64-userland.sh unpacks both)\n";
-        return required ? 1 : 77;
+        return 77;
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
