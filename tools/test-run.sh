@@ -24,7 +24,16 @@ if ! root=$(mktemp -d "$base/simple-demo-run.XXXXXX"); then
     echo "test-run: cannot make the run's temporary folder in $base" >&2
     exit 1
 fi
-trap 'rm -rf "$root"' EXIT
+# A Wine check cut short leaves its private Wine server, and the Windows services it keeps,
+# running for a while: they are ended with the run, then everything in the root goes.
+clean_up() {
+    for run in "$root"/simple-demo-wine-*; do
+        [ -d "$run/prefix" ] || continue
+        TMPDIR=$run WINEPREFIX=$run/prefix timeout 20 wineserver -k 2>/dev/null || true
+    done
+    rm -rf "$root"
+}
+trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 TMPDIR=$root
