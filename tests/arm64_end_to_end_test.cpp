@@ -86,6 +86,11 @@ TEST_F(QemuRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
+TEST_F(QemuRun, EscQuitsWhileTheSlideRuns) {
+    ASSERT_TRUE(start());
+    ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
+}
+
 // The shared input checks, each on a viewer of its own, ended with ESC.
 struct InputCase {
     const char *label;

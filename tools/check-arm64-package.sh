@@ -4,8 +4,9 @@
 # versions dpkg-shlibdeps worked out, and nothing for lintian to warn about.
 # Usage: check-arm64-package.sh BUILD_DIR
 set -eu
+. "$(dirname "$0")/temp-folder.sh"
 build=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-arm64-package-XXXXXX")
+work=$(temp_folder check-arm64-package)
 trap 'rm -rf "$work"' EXIT
 
 fail() {
