@@ -4,12 +4,12 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package
+	install uninstall package arm64 test-arm64
 
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-arm64 sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -46,10 +46,17 @@ endef
 
 # The Windows build's checks under Wine run with the rest when that build and Wine are here.
 WINE_CHECKS = $(and $(wildcard $(WINDOWS_BUILD)/simple-demo.exe),$(shell command -v wine))
+# So do the arm64 package's checks under qemu when make arm64 has made the package: its userland
+# is made (or kept) first.
+ARM64_BUILD ?= build-arm64
+ARM64_CHECKS = $(and $(wildcard $(ARM64_BUILD)/simple-demo_*_arm64.deb),$(shell command -v qemu-aarch64))
 test: build
+	$(if $(ARM64_CHECKS),tools/arm64-userland.sh $(ARM64_BUILD),@true)
 	$(call run_suite,$(BUILD))
 	@$(if $(WINE_CHECKS),true,echo "Skipped the Windows build's checks under Wine: they need \
 	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
+	@$(if $(ARM64_CHECKS),true,echo "Skipped the arm64 package's checks under qemu: they need \
+	  $(ARM64_BUILD)/simple-demo_<version>_arm64.deb (make arm64) and qemu-aarch64")
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
@@ -119,3 +126,28 @@ test-windows: build
 	@test -f $(WINDOWS_BUILD)/simple-demo.exe || { echo "$(NO_WINDOWS_BUILD)" >&2; exit 1; }
 	@tools/ensure-packages.sh tools/packages-windows.txt
 	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+
+# The viewer for 64-bit ARM Linux, build-arm64/simple-demo_<version>_arm64.deb, made by the same
+# CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
+# packages (build-arm64/sysroot, unpacked once by mmdebstrap; the host's dpkg is left alone).
+# No display, no emulator: the package is then checked from outside.
+ARM64_SYSROOT = $(abspath $(ARM64_BUILD))/sysroot
+arm64:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-package.txt \
+	  tools/packages-arm64.txt
+	tools/arm64-root.sh $(ARM64_SYSROOT) $$(sed 's/#.*//' tools/sysroot-arm64.txt)
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_SYSROOT=$(ARM64_SYSROOT) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+	rm -f $(ARM64_BUILD)/simple-demo_*_arm64.deb
+	cmake --build $(ARM64_BUILD) --target package
+	tools/check-arm64-package.sh $(ARM64_BUILD)
+
+# The arm64 package's checks alone (make test runs them too, when the package is there): the
+# packaged viewer, unpacked, runs under qemu-aarch64 over an arm64 userland of the package's
+# Depends, driven like the native one. Its only job is that check: without the package, or
+# with the check skipped, it fails.
+test-arm64: build
+	@tools/ensure-packages.sh tools/packages-arm64.txt
+	tools/arm64-userland.sh $(ARM64_BUILD)
+	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^arm64_under_qemu$$'

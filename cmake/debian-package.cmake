@@ -30,5 +30,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time dependencies are read off the binary by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})
+
+# A cross build is packaged for its target: the toolchain file names the Debian architecture,
+# and dpkg-shlibdeps reads the target's libraries in the sysroot, whose shlibs and symbols
+# files tools/arm64-root.sh gathered in its DEBIAN/ folder.
+if(CMAKE_CROSSCOMPILING)
+  if(NOT DEBIAN_ARCHITECTURE OR NOT CMAKE_SYSROOT)
+    message(FATAL_ERROR "a cross-built Debian package needs DEBIAN_ARCHITECTURE and CMAKE_SYSROOT")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cross-package.cmake)
+endif()
 
 include(CPack)
