@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package as a user gets it: lintian finds nothing to warn about, apt installs it,
-# /usr/bin/simple-demo started from an empty folder shows its wood and quits on ESC, and
-# removing the package leaves none of its files behind.
+# its files are in order, its binary is hardened as Debian's own, /usr/bin/simple-demo started
+# from an empty folder shows its wood and quits on ESC, and removing the package leaves none of
+# its files behind.
 # Usage: check-package.sh BUILD_DIR   (as root; a build with testing on; needs a display)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +17,10 @@ TMPDIR="$work" lintian --fail-on error,warning "$deb" # its cache goes with $wor
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 dpkg -L simple-demo >"$work/files"
-desktop-file-validate /usr/share/applications/simple-demo.desktop
-zcat /usr/share/man/man1/simple-demo.1.gz | groff -man -ww -z
+"$root/tools/check-installed-files.sh" "" /usr "$(dpkg-deb -f "$deb" Version)"
+# Every hardening feature but the control-flow marking, which bookworm's own start-up files
+# lack, so that no binary linked there can have it.
+hardening-check --nocfprotection /usr/bin/simple-demo
 "$root/tools/check-viewer.sh" "$build/tools/wood-probe" /usr/bin/simple-demo \
     /usr/share/simple-demo/wood.ppm
 
