@@ -50,7 +50,9 @@ case "$icon" in
 esac
 
 page=$tree/share/man/man1/simple-demo.1.gz
-zcat "$page" | groff -man -ww -z || fail "groff warns about $page"
+# groff's warnings leave its exit status at 0: any line it writes is a fault.
+warnings=$(zcat "$page" | groff -man -ww -z 2>&1) || true
+[ -z "$warnings" ] || fail "groff warns about $page: $warnings"
 title=$(zcat "$page" | grep -m 1 '^\.TH ' || true)
 case "$title" in
 *"\"simple-demo $version\""*) ;;
