@@ -14,12 +14,7 @@ set -- "$build"/simple-demo_*_*.deb
 first=$1
 name=$(basename "$first")
 
-# The working tree as it is, uncommitted changes included, with its git metadata, from which
-# the package takes the commit's time.
-mkdir "$work/sources"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c \
-    'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh | tar -c --null -T - -f - .git) |
-    tar -x -C "$work/sources"
+"$root/tools/copy-sources.sh" --git "$work/sources"
 cmake -S "$work/sources" -B "$work/other-build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     >"$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/other-build" -j "$(nproc)" --target package >"$work/build.log" 2>&1 ||
