@@ -12,7 +12,7 @@
 #include <string>
 
 #include "scene/ppm.h"
-#include "tests/ppm_cases.h"
+#include "tests/support/ppm_cases.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // covers what start-up asks of the toolkit (a window with a depth buffer among it).
 #include <gtest/gtest.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "scene_probes.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scene_probes.h"
+#include "tests/support/viewer_checks.h"
+#include "tests/support/viewer_process.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "case_name.h"
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/viewer_checks.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/viewer_checks.h"
+#include "tests/support/viewer_process.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/viewer_checks.h"
+#include "tests/support/viewer_process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer_process.h"
+#include "tests/support/viewer_process.h"
 
 #include <X11/Xatom.h>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "view_math.h"
+#include "tests/support/view_math.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "scene_probes.h"
+#include "tests/support/scene_probes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer_checks.h"
+#include "tests/support/viewer_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <sys/wait.h>
 
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 #include <gtest/gtest.h> // before Xlib, whose None and Bool macros would garble it
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scene_probes.h"
-#include "viewer_process.h"
+#include "tests/support/scene_probes.h"
+#include "tests/support/viewer_process.h"
 
 using Texel = std::function<Rgb(int, int)>; // the texture's colour at (row, column)
 
