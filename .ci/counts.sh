@@ -17,7 +17,8 @@ step() {
 }
 
 # ctest_ran NAME RUNS: NAME's log holds RUNS ctest summaries; counts the tests that ran in
-# them, skipped ones apart. Fails on a missing summary, or when no test ran.
+# them, skipped ones apart. Fails on a missing summary, a failed test (even when the command
+# around ctest said all was well), or when no test ran.
 ctest_ran() {
     log=$ci_logs/$1.log
     summaries=$(grep -c 'tests failed out of [0-9]' "$log" || true)
@@ -29,6 +30,10 @@ ctest_ran() {
     echo "ci: $1: $ran tests ran in $summaries ctest runs${skipped:+, skipped: $skipped}"
     [ "$summaries" -eq "$2" ] || { echo "ci: $1: expected $2 ctest summaries, found $summaries" >&2; exit 1; }
     [ "$ran" -gt 0 ] || { echo "ci: $1: no test ran" >&2; exit 1; }
+    if grep 'tests failed out of' "$log" | grep -vq ' 0 tests failed'; then
+        echo "ci: $1: a ctest run reports failed tests" >&2
+        exit 1
+    fi
 }
 
 # none_skipped NAME: no test of NAME's ctest runs was skipped.
