@@ -115,3 +115,10 @@ windows:
 test-windows: build
 	@tools/ensure-packages.sh tools/packages-windows.txt
 	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+
+# The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
+# new minimal machine: ./test, then ./run ended by ESC (as root; see tools/check-fresh.sh).
+.PHONY: check-fresh
+check-fresh:
+	@tools/ensure-packages.sh tools/packages-fresh.txt
+	tools/check-fresh.sh
