@@ -8,7 +8,15 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-package-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+installed=false
+# A check that fails midway still takes the package off the machine.
+cleanup() {
+    if $installed; then
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq simple-demo >/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 set -- "$build"/simple-demo_*_*.deb
 [ "$#" -eq 1 ] && [ -f "$1" ] || { echo "check-package: not one package in $build: $*" >&2; exit 1; }
@@ -16,6 +24,7 @@ deb=$1
 TMPDIR="$work" lintian --fail-on error,warning "$deb" # its cache goes with $work
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+installed=true
 dpkg -L simple-demo >"$work/files"
 "$root/tools/check-installed-files.sh" "" /usr "$(dpkg-deb -f "$deb" Version)"
 # Every hardening feature but the control-flow marking, which bookworm's own start-up files
@@ -25,6 +34,7 @@ hardening-check --nocfprotection /usr/bin/simple-demo
     /usr/share/simple-demo/wood.ppm
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq simple-demo >/dev/null
+installed=false
 left=0
 while read -r path; do
     # Folders such as /usr/share stay for other packages; the package's own must go.
@@ -36,5 +46,6 @@ while read -r path; do
         left=1
     fi
 done <"$work/files"
-[ "$left" -eq 0 ] && echo "check-package: $(basename "$deb") installs, runs and removes cleanly"
+[ "$left" -eq 0 ] && echo "check-package: $(basename "$deb") installs, runs and removes cleanly:" \
+    "$(wc -l <"$work/files") paths installed, none left"
 exit "$left"
