@@ -6,7 +6,6 @@
 #include "tests/support/gl_window.h"
 #include "tests/support/scene_probes.h"
 #include "tests/support/viewer_checks.h"
-#include "tests/support/viewer_process.h"
 
 namespace {
 
@@ -16,17 +15,12 @@ TEST(EndToEndFrame, FirstFrameShowsWhatTheGeometryPredicts) {
     writeFixtureTexture(dir);
 
     Viewer viewer;
-    ASSERT_TRUE(startViewer(viewer, SIMPLE_DEMO, dir));
-    const Geometry geometry = windowGeometry(viewer);
-    Pixels frame;
-    const testing::AssertionResult grabbed = settledFrame(viewer, frame);
-    EXPECT_EQ(stopViewer(viewer), "");
-    ASSERT_TRUE(grabbed);
-    ASSERT_EQ(geometry.width, 500);
-    ASSERT_EQ(geometry.height, 500);
-    expectProbes(
-        probes, [&](int column, int row) { return pixelAt(frame, 500, column, row); },
-        fixtureTexel);
+    Launch launch;
+    launch.program = SIMPLE_DEMO;
+    launch.folder = dir;
+    ASSERT_TRUE(ok(startViewer(viewer, launch)));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fixtureTexel));
+    expectStandardError(viewer);
 }
 
 } // namespace

@@ -1,13 +1,9 @@
 #include "tests/support/viewer_checks.h"
 
-#include <gtest/gtest.h>
-
 #include <GL/freeglut.h>
-#include <X11/keysym.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sys/wait.h>
 
 #include "tests/support/gl_window.h"
 
@@ -24,6 +20,13 @@ std::vector<Probe> measureFirstFrameProbes() {
 }
 
 } // namespace
+
+testing::AssertionResult ok(const Outcome &status) {
+    if (status.ok) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << status.error;
+}
 
 const std::vector<Probe> &firstFrameProbes() {
     static const std::vector<Probe> probes = measureFirstFrameProbes();
@@ -63,70 +66,74 @@ std::string missingTextureReport(const std::string &folder, const char *lineEnd)
            folder + " and " + parent + "/share/simple-demo); the board stays black" + lineEnd;
 }
 
-void expectWindowShows(const Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel) {
-    const Geometry g = windowGeometry(viewer);
-    ASSERT_EQ(g.width, side);
-    ASSERT_EQ(g.height, side);
-    Pixels frame;
-    ASSERT_TRUE(grabFrame(viewer, frame));
+void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel,
+                       int channelTolerance) {
+    Frame frame;
+    ASSERT_TRUE(ok(grabFrame(viewer, frame)));
+    ASSERT_EQ(frame.width, side);
+    ASSERT_EQ(frame.height, side);
     ASSERT_FALSE(probes.empty()) << "no probes to check";
     expectProbes(
-        probes, [&](int column, int row) { return pixelAt(frame, side, column, row); }, texel);
+        probes, [&](int column, int row) { return frame.at(column, row); }, texel,
+        channelTolerance);
 }
 
-void expectPStartsAndStopsTheSlide(const Viewer &viewer) {
-    Pixels first, now;
-    ASSERT_TRUE(settledFrame(viewer, first));
-
-    for (auto [keysym, shift] : {std::pair{XK_p, true}, {XK_a, false}, {XK_space, false}}) {
-        pressKey(viewer, keysym, shift);
-        pause(300);
-        ASSERT_TRUE(grabFrame(viewer, now));
-        EXPECT_TRUE(sameFrame(now, first)) << "key " << keysym << (shift ? " with shift" : "");
-    }
-
-    pressKey(viewer, XK_p);
-    Pixels moving;
-    ASSERT_TRUE(grabFrame(viewer, moving));
-    pause(200);
-    ASSERT_TRUE(grabFrame(viewer, now));
-    EXPECT_TRUE(differentFrames(now, moving)) << "p did not start the slide";
-
-    pressKey(viewer, XK_p);
-    Pixels stopped;
-    ASSERT_TRUE(settledFrame(viewer, stopped));
-    pause(300);
-    ASSERT_TRUE(grabFrame(viewer, now));
-    EXPECT_TRUE(sameFrame(now, stopped)) << "a second p did not stop the slide";
+void expectFrameLike(Viewer &viewer, const Frame &native, int channelTolerance,
+                     double differingShare) {
+    Frame frame;
+    ASSERT_TRUE(ok(settledFrame(viewer, frame)));
+    const long differing = differingPixels(frame, native, channelTolerance);
+    ASSERT_GE(differing, 0) << "the frames differ in size: " << frame.width << " x " << frame.height
+                            << " against " << native.width << " x " << native.height;
+    EXPECT_LE(differing, static_cast<long>(differingShare * native.width * native.height))
+        << differing << " pixels are off by more than " << channelTolerance;
 }
 
-void expectDragZoomsAndRightClickRestores(const Viewer &viewer) {
-    Pixels first, zoomedOut, restored;
-    ASSERT_TRUE(settledFrame(viewer, first));
+void expectPStartsAndStopsTheSlide(Viewer &viewer) {
+    Frame first, moving, stopped;
+    ASSERT_TRUE(ok(settledFrame(viewer, first)));
 
-    movePointer(viewer, 250, 200);
-    pressButton(viewer, 1);
-    for (int y = 220; y <= 400; y += 20) {
-        movePointer(viewer, 250, y);
+    for (const Key &key : {Key{"p", true}, Key{"a"}, Key{"space"}}) {
+        ASSERT_TRUE(ok(pressKey(viewer, key)));
+        EXPECT_TRUE(ok(unchangedFrame(viewer, first)))
+            << "key " << key.name << (key.shift ? " with shift" : "");
     }
-    releaseButton(viewer, 1);
-    ASSERT_TRUE(settledFrame(viewer, zoomedOut));
+
+    // The slide never holds still: it changes, and changes again.
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    Frame moved;
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moved))) << "p did not start the slide";
+    ASSERT_TRUE(ok(changeFrom(viewer, moved, moving))) << "the slide stopped by itself";
+
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    EXPECT_TRUE(ok(settledFrame(viewer, stopped))) << "a second p did not stop the slide";
+}
+
+void expectDragZoomsAndRightClickRestores(Viewer &viewer) {
+    Frame first, zoomedOut, restored;
+    ASSERT_TRUE(ok(settledFrame(viewer, first)));
+
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 200}, {250, 400})));
+    ASSERT_TRUE(ok(changedFrame(viewer, first, zoomedOut))) << "after dragging down";
     EXPECT_LT(litPixels(zoomedOut), litPixels(first) * 3 / 4) << "dragging down did not back away";
 
-    pressButton(viewer, 3);
-    releaseButton(viewer, 3);
-    ASSERT_TRUE(settledFrame(viewer, restored));
-    EXPECT_TRUE(sameFrame(restored, first)) << "right click did not restore the start distance";
+    ASSERT_TRUE(ok(clickButton(viewer, 3)));
+    ASSERT_TRUE(ok(changedFrame(viewer, zoomedOut, restored))) << "after the right click";
+    EXPECT_EQ(differingPixels(restored, first), 0)
+        << "right click did not restore the start distance";
 }
 
 void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs) {
-    int status = 0;
-    ASSERT_TRUE(waitForExit(viewer, timeoutMs, status));
-    ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(ok(waitForExit(viewer, timeoutMs)));
+    EXPECT_TRUE(exitedWithZero(viewer.exit)) << describeExit(viewer.exit);
 }
 
 void expectEscExitsCleanly(Viewer &viewer, int timeoutMs) {
-    pressKey(viewer, XK_Escape);
+    ASSERT_TRUE(ok(pressKey(viewer, {"Escape"})));
     expectEndsWithStatusZero(viewer, timeoutMs);
+}
+
+void expectStandardError(Viewer &viewer, const std::string &expected,
+                         const std::function<std::string(const std::string &)> &ownLines) {
+    EXPECT_EQ(ownLines(stopViewer(viewer).errors), expected);
 }

@@ -1,13 +1,19 @@
 #pragma once
 
-// Checks run on a started viewer, the same for the native program and for the Windows build
-// under Wine. Each stops at its first fatal failure: call it inside ASSERT_NO_FATAL_FAILURE.
+// The checks every place the viewer runs shares (native, under Wine, under qemu, in a browser):
+// each is written once against the viewer driver, and a place gives only its tolerance for the
+// first frame. Each stops at its first fatal failure: call it inside ASSERT_NO_FATAL_FAILURE.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/scene_probes.h"
-#include "tests/support/viewer_process.h"
+#include "tests/support/viewer_driver.h"
+
+// A driver Outcome as a test assertion: ASSERT_TRUE(ok(startViewer(...))).
+testing::AssertionResult ok(const Outcome &status);
 
 using Texel = std::function<Rgb(int, int)>; // the texture's colour at (row, column)
 
@@ -28,18 +34,33 @@ Rgb blackTexel(int row, int column);
 // beside it and the share/simple-demo folder above it. `lineEnd` is "\n", or "\r\n" on Windows.
 std::string missingTextureReport(const std::string &folder, const char *lineEnd);
 
-// The window is 500 x 500 and shows what each probe predicts, board probes with `texel`.
-void expectWindowShows(const Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel);
+// The drawing area is 500 x 500 and shows what each probe predicts, board probes with `texel`;
+// each channel may be off by `channelTolerance` (0 where the renderer is the native one).
+void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel,
+                       int channelTolerance = 0);
+
+// The first frame against the native viewer's: at most `differingShare` of the pixels off by
+// more than `channelTolerance` in a channel (for renderers that round or smooth otherwise).
+void expectFrameLike(Viewer &viewer, const Frame &native, int channelTolerance,
+                     double differingShare);
 
 // Shift-p, a and space change nothing; p starts the slide and a second p stops it.
-void expectPStartsAndStopsTheSlide(const Viewer &viewer);
+void expectPStartsAndStopsTheSlide(Viewer &viewer);
 
 // Dragging down with the left button backs the camera away; a right click restores the first
 // frame. The pointer ends inside the window.
-void expectDragZoomsAndRightClickRestores(const Viewer &viewer);
+void expectDragZoomsAndRightClickRestores(Viewer &viewer);
 
 // The viewer ends by itself within `timeoutMs`, with exit status 0.
 void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs);
 
 // ESC ends the viewer within `timeoutMs`, with exit status 0.
 void expectEscExitsCleanly(Viewer &viewer, int timeoutMs);
+
+// Stops the viewer (if it still runs) and checks that it wrote `expected` on standard error and
+// nothing else, after `ownLines` took out what the platform itself prints there.
+void expectStandardError(
+    Viewer &viewer, const std::string &expected = "",
+    const std::function<std::string(const std::string &)> &ownLines = [](const std::string &s) {
+        return s;
+    });
