@@ -42,3 +42,11 @@ in_root() {
 ran=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$work/test.log" | head -n 1)
 [ "${ran:-0}" -gt 0 ] || { echo "check-fresh: ./test ran no test" >&2; exit 1; }
 echo "check-fresh: ./test passed in a fresh bookworm root with recommends off: $ran tests"
+
+# ./run, in the display wrapper the tests use; the driver the tests built waits for the window
+# that ./run opens once it has built the viewer, presses ESC, and wants status 0 and nothing on
+# standard error.
+in_root 'env -u DISPLAY tools/with-display.sh build/tools/viewer-driver --window-wait 600 \
+    --response-ms 200 "start ./run" focus "quit 30"' ||
+    { echo "check-fresh: ./run did not show its window and quit on ESC with status 0" >&2; exit 1; }
+echo "check-fresh: ./run in the same root: 1 window shown, ended by ESC with status 0"
