@@ -49,7 +49,7 @@ CASES
     stub Xvfb 'echo "Fatal server error: no screens found" >&2; exit 1'
     run env -u DISPLAY "$ROOT/tools/with-display.sh" touch "$BATS_TEST_TMPDIR/ran"
     assert_failure
-    assert_output --partial 'Xvfb did not start'
+    assert_output --partial 'with-display: Xvfb to take clients'
     assert_output --partial 'Fatal server error: no screens found'
     [ ! -e "$BATS_TEST_TMPDIR/ran" ]
     assert_equal "$(ls -A "$TMPDIR")" ''
