@@ -8,7 +8,8 @@
 # Usage: check-fresh.sh   (as root; needs the network to Debian's archive)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-fresh-XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder check-fresh)
 chroot=$work/root
 cleanup() {
     if mountpoint -q "$chroot/proc"; then

@@ -7,7 +7,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-package-XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder check-package)
 installed=false
 # A check that fails midway still takes the package off the machine.
 cleanup() {
