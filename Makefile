@@ -151,3 +151,10 @@ test-arm64: build
 	@tools/ensure-packages.sh tools/packages-arm64.txt
 	tools/arm64-userland.sh $(ARM64_BUILD)
 	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^arm64_under_qemu$$'
+
+# The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
+# new minimal machine: ./test, then ./run ended by ESC (as root; see tools/check-fresh.sh).
+.PHONY: check-fresh
+check-fresh:
+	@tools/ensure-packages.sh tools/packages-fresh.txt
+	tools/check-fresh.sh

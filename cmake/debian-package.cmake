@@ -12,6 +12,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The packaged binary is stripped as Debian strips its own, notes and compiler comments too.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-package.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package-date.cmake.in
+               ${CMAKE_BINARY_DIR}/package-date.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-date.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small interactive 3D viewer of a wooden board and a teapot")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Simple Demo opens one window and shows a fixed scene in perspective,\n"

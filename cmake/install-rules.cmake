@@ -39,13 +39,3 @@ if(UNIX)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(FILES package/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-
-# The installed viewer is built hardened, as Debian builds its packages: checked string and
-# memory calls, and a read-only symbol table after start-up.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(fortify "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-  target_compile_options(ppm_reader PRIVATE ${fortify})
-  target_compile_options(viewer PRIVATE ${fortify})
-  target_compile_options(simple-demo PRIVATE ${fortify})
-  target_link_options(simple-demo PRIVATE -Wl,-z,relro,-z,now)
-endif()
