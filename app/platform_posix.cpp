@@ -1,6 +1,7 @@
 // The platform layer on Linux and other POSIX systems.
 #include "app/platform.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,4 +33,8 @@ bool executableFolder(char *folder, size_t size) {
     }
     *slash = '\0';
     return true;
+}
+
+void endViewer(int status) {
+    std::exit(status);
 }
