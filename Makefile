@@ -4,7 +4,7 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package
+	install uninstall package web serve-web test-web bench-web
 
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
@@ -115,3 +115,31 @@ windows:
 test-windows: build
 	@tools/ensure-packages.sh tools/packages-windows.txt
 	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+
+# The browser build: the page and the files it loads in $(WEB_BUILD)/site/, from the viewer's own
+# sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source
+# packages, fetched once. Emscripten's optimiser needs Debian's acorn, which a Node from
+# elsewhere finds only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_SIZE_LIMIT_KB = 768
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-web.txt
+	tools/web-sources.sh $(WEB_BUILD)
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@tools/check-web-size.sh $(WEB_BUILD)/site $(WEB_SIZE_LIMIT_KB)
+
+# Serves the page on 127.0.0.1 on a free port and prints its address; Ctrl-C stops it.
+serve-web:
+	node tools/serve-web.mjs $(WEB_BUILD)/site
+
+# puppeteer-core, at the version package-lock.json pins, for the browser checks.
+BROWSER_DRIVER = tests/support/browser
+$(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-lock.json
+	@command -v npm >/dev/null || { echo "the browser checks need npm: apt-get install npm"; exit 1; }
+	cd $(BROWSER_DRIVER) && npm ci --no-audit --no-fund
+
+# The page's load time, from opening it to its first drawn frame, in headless Chromium.
+bench-web: $(BROWSER_DRIVER)/node_modules/.package-lock.json
+	node bench/web_load_time.mjs $(WEB_BUILD)/site
