@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test test-windows sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-web sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -139,6 +139,12 @@ BROWSER_DRIVER = tests/support/browser
 $(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-lock.json
 	@command -v npm >/dev/null || { echo "the browser checks need npm: apt-get install npm"; exit 1; }
 	cd $(BROWSER_DRIVER) && npm ci --no-audit --no-fund
+
+# The page checked in headless Chromium through the viewer driver's browser back end, beside the
+# native viewer (whose first frame it is held to) in a private virtual X server. The browser
+# needs no display.
+test-web: build web $(BROWSER_DRIVER)/node_modules/.package-lock.json
+	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -L web
 
 # The page's load time, from opening it to its first drawn frame, in headless Chromium.
 bench-web: $(BROWSER_DRIVER)/node_modules/.package-lock.json
