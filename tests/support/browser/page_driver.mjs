@@ -11,7 +11,7 @@
 //   geometry               "ok X Y W H": the canvas in the page
 //   poll                   "ok running", "ok exit N" (Module.onExit) or "ok abort" (a failed check)
 //   errors                 "ok BASE64": what the viewer wrote on standard error, and page errors
-//   page                   "ok BASE64" of a JSON record of what the page shows (see pageFacts)
+//   page                   "ok NAME=VALUE ...": what the page shows (see pageFacts)
 //   loadtime               "ok MS": from opening the page to its first drawn frame
 //   stop                   closes the browser and the server; "ok", then this process ends
 // CHROMIUM names the browser when it is not the chromium on PATH.
@@ -164,18 +164,21 @@ async function poll() {
   return end.aborted ? 'ok abort' : 'ok running';
 }
 
-// What the page shows and holds: its title, the canvas size, the status line, the listeners
-// left on the window and canvas, and whether a right click's context menu was let through.
+// Input events: what a page that has ended must no longer listen for.
+const inputEvents = /^(key|mouse|pointer|touch|wheel|DOMMouseScroll|contextmenu)/;
+
+// What the page shows and holds, as NAME=VALUE words, text in base64: its title, the canvas's
+// size and whether it shows, the status line, whether a right click's context menu is let
+// through, the input listeners left on the window and canvas, and the load time (-1 before the
+// first frame).
 async function pageFacts() {
   const session = await state.page.createCDPSession();
-  const listeners = {};
+  let listeners = 0;
   for (const target of ['window', 'document.getElementById("canvas")']) {
     const { result } = await session.send('Runtime.evaluate', { expression: target });
     const { listeners: found } = await session.send('DOMDebugger.getEventListeners',
       { objectId: result.objectId });
-    for (const listener of found) {
-      listeners[listener.type] = (listeners[listener.type] ?? 0) + 1;
-    }
+    listeners += found.filter(listener => inputEvents.test(listener.type)).length;
   }
   await session.detach();
   const facts = await state.page.evaluate(() => {
@@ -183,14 +186,16 @@ async function pageFacts() {
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
     return {
       title: document.title,
-      canvas: [canvas.width, canvas.height],
-      canvasShown: !canvas.hidden,
+      canvas: `${canvas.width}x${canvas.height}`,
+      shown: canvas.hidden ? 0 : 1,
       status: document.getElementById('status').textContent,
-      report: document.getElementById('report').textContent,
-      menuOpens: canvas.dispatchEvent(menu),
+      menu: canvas.dispatchEvent(menu) ? 1 : 0,
+      load: Math.round(performance.getEntriesByName('first-frame')[0]?.startTime ?? -1),
     };
   });
-  return `ok ${Buffer.from(JSON.stringify({ ...facts, listeners })).toString('base64')}`;
+  const text = value => Buffer.from(value).toString('base64');
+  return `ok title=${text(facts.title)} canvas=${facts.canvas} shown=${facts.shown} ` +
+    `status=${text(facts.status)} menu=${facts.menu} listeners=${listeners} load=${facts.load}`;
 }
 
 async function loadTime() {

@@ -1,0 +1,134 @@
+// The browser build's page (make web) in headless Chromium, driven through the viewer driver's
+// browser back end: the same shared checks as the native viewer's, with the first frame held
+// to the native viewer's own first frame of the same run, and what only a page has to do.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/support/browser_backend.h"
+#include "tests/support/viewer_checks.h"
+
+namespace {
+
+const std::string site = WEB_SITE;
+constexpr int exitWaitMs = 5000;
+// SwiftShader rasterises edges a little otherwise than llvmpipe: at most 1 % of the pixels may
+// differ from the native frame by more than 10 % of full range in a channel (as ImageMagick's
+// compare -fuzz 10% counts them), and a probe's colour by as much.
+constexpr int firstFrameChannelTolerance = 25;
+constexpr double firstFrameDifferingShare = 0.01;
+constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
+
+bool siteBuilt() {
+    struct stat info = {};
+    return stat((site + "/index.html").c_str(), &info) == 0 &&
+           stat((site + "/simple-demo.wasm").c_str(), &info) == 0;
+}
+
+Rgb woodTexel(int row, int column) {
+    static const Texel wood = fileTexels(WOOD_PPM);
+    return wood(row, column);
+}
+
+// The native viewer's first frame, grabbed once in this run from the build's own simple-demo
+// beside its wood.ppm.
+const Frame &nativeFirstFrame() {
+    static const Frame frame = [] {
+        Viewer native;
+        Launch launch;
+        launch.program = SIMPLE_DEMO;
+        launch.folder = WOOD_DIR;
+        Frame first;
+        const Status started = startViewer(native, launch);
+        EXPECT_TRUE(ok(started)) << "the native viewer, for its first frame";
+        if (started) {
+            EXPECT_TRUE(ok(settledFrame(native, first)));
+        }
+        stopViewer(native);
+        return first;
+    }();
+    return frame;
+}
+
+class BrowserRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!siteBuilt()) {
+            GTEST_SKIP() << "no page in " << site << ": make web builds it";
+        }
+        viewer.backend = browserBackend(page);
+        Launch launch;
+        launch.program = site;
+        ASSERT_TRUE(ok(startViewer(viewer, launch)));
+    }
+    void TearDown() override {
+        if (siteBuilt()) {
+            expectStandardError(viewer, "");
+        }
+    }
+    PageFacts facts() {
+        PageFacts f;
+        EXPECT_TRUE(ok(readPageFacts(*page, f)));
+        return f;
+    }
+    std::shared_ptr<BrowserPage> page = browserPage(NODE, PAGE_DRIVER);
+    Viewer viewer;
+};
+
+TEST_F(BrowserRun, FirstFrameIsTheNativeOneWithTheWoodWhereTheViewPutsIt) {
+    const Frame &native = nativeFirstFrame();
+    ASSERT_FALSE(native.empty()) << "no native first frame to compare with";
+    ASSERT_NO_FATAL_FAILURE(
+        expectFrameLike(viewer, native, firstFrameChannelTolerance, firstFrameDifferingShare));
+    ASSERT_NO_FATAL_FAILURE(
+        expectWindowShows(viewer, firstFrameProbes(), woodTexel, firstFrameChannelTolerance));
+}
+
+// Title, a 500 x 500 canvas, no context menu on it, its input listeners in place, and a load
+// time: the page's mark of its first frame.
+TEST_F(BrowserRun, PageIsTitledAndKeepsTheContextMenuOffTheCanvas) {
+    const PageFacts f = facts();
+    EXPECT_EQ(f.title, "Simple Demo");
+    EXPECT_EQ(f.canvasWidth, 500);
+    EXPECT_EQ(f.canvasHeight, 500);
+    EXPECT_TRUE(f.canvasShown);
+    EXPECT_FALSE(f.menuOpens) << "a right click on the canvas opens the browser's menu";
+    EXPECT_GT(f.inputListeners, 0);
+    EXPECT_GT(f.loadMs, 0) << "the page marked no first frame";
+}
+
+TEST_F(BrowserRun, PStartsAndStopsTheSlide) {
+    ASSERT_NO_FATAL_FAILURE(expectPStartsAndStopsTheSlide(viewer));
+}
+
+TEST_F(BrowserRun, DragZoomsAndRightClickRestores) {
+    ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
+}
+
+// ESC ends the runtime with status 0 through Module.onExit, also while the teapot slides; the
+// page then says so and listens for no more input.
+TEST_F(BrowserRun, EscEndsTheViewerAndThePageSaysSo) {
+    for (const bool sliding : {false, true}) {
+        SCOPED_TRACE(sliding ? "while the teapot slides" : "with the teapot still");
+        if (sliding) {
+            viewer = Viewer{browserBackend(page)};
+            Launch launch;
+            launch.program = site;
+            ASSERT_TRUE(ok(startViewer(viewer, launch)));
+            Frame first, moved;
+            ASSERT_TRUE(ok(settledFrame(viewer, first)));
+            ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+            ASSERT_TRUE(ok(changeFrom(viewer, first, moved))) << "p did not start the slide";
+        }
+        ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+        const PageFacts f = facts();
+        EXPECT_EQ(f.status, endedMessage);
+        EXPECT_FALSE(f.canvasShown);
+        EXPECT_EQ(f.inputListeners, 0) << "input listeners are left after the end";
+        if (!sliding) {
+            expectStandardError(viewer, "");
+        }
+    }
+}
+
+} // namespace
