@@ -12,7 +12,7 @@
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
-#include "tests/gl_window.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "scene/ppm.h"
-#include "tests/ppm_cases.h"
+#include "tests/support/ppm_cases.h"
+#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ struct Input {
 };
 
 std::string writeTemp(const std::string &bytes) {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string path =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/texture-bench-XXXXXX";
+    std::string path = tempRoot() + "/texture-bench-XXXXXX";
     const int fd = mkstemp(path.data());
     FILE *out = fdopen(fd, "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);

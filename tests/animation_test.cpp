@@ -4,9 +4,9 @@
 #include <set>
 
 #include "app/state.h"
-#include "gl_window.h"
 #include "input/animation.h"
-#include "redisplay_counter.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/redisplay_counter.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 // covers what start-up asks of the toolkit (a window with a depth buffer among it).
 #include <gtest/gtest.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "scene_probes.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scene_probes.h"
+#include "tests/support/viewer_checks.h"
 
 namespace {
 
@@ -16,17 +15,12 @@ TEST(EndToEndFrame, FirstFrameShowsWhatTheGeometryPredicts) {
     writeFixtureTexture(dir);
 
     Viewer viewer;
-    ASSERT_TRUE(startViewer(viewer, SIMPLE_DEMO, dir));
-    const Geometry geometry = windowGeometry(viewer);
-    Pixels frame;
-    const testing::AssertionResult grabbed = settledFrame(viewer, frame);
-    EXPECT_EQ(stopViewer(viewer), "");
-    ASSERT_TRUE(grabbed);
-    ASSERT_EQ(geometry.width, 500);
-    ASSERT_EQ(geometry.height, 500);
-    expectProbes(
-        probes, [&](int column, int row) { return pixelAt(frame, 500, column, row); },
-        fixtureTexel);
+    Launch launch;
+    launch.program = SIMPLE_DEMO;
+    launch.folder = dir;
+    ASSERT_TRUE(ok(startViewer(viewer, launch)));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fixtureTexel));
+    expectStandardError(viewer);
 }
 
 } // namespace

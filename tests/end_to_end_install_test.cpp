@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "case_name.h"
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/viewer_checks.h"
 
 namespace {
 
@@ -70,10 +70,13 @@ TEST_P(InstalledLayout, ShowsTheFirstTextureFoundAndPrintsNothing) {
         writeFixtureTexture((prefix / "bin").string());
     }
 
-    ASSERT_TRUE(startViewer(viewer, (prefix / "bin/simple-demo").string(), empty.string()));
+    Launch launch;
+    launch.program = (prefix / "bin/simple-demo").string();
+    launch.folder = empty.string();
+    ASSERT_TRUE(ok(startViewer(viewer, launch)));
     const Texel texel = c.fixture == Fixture::nowhere ? fileTexels(woodFile) : fixtureTexel;
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texel));
-    EXPECT_EQ(stopViewer(viewer), "");
+    expectStandardError(viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InstalledLayout, testing::ValuesIn(layoutCases),

@@ -2,20 +2,19 @@
 // window manager.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <fstream>
 #include <sys/stat.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/viewer_checks.h"
 
 namespace {
 
 const std::string program = SIMPLE_DEMO;
 constexpr int side = 500; // the window's drawing area is side x side pixels
 constexpr int exitWaitMs = 5000;
+constexpr int firstFrameTolerance = 0; // the renderer the probes were worked out with
 
 // The project's own wood texture.
 Rgb woodTexel(int row, int column) {
@@ -28,17 +27,17 @@ class ViewerRun : public testing::Test {
     // Starts the viewer and clicks into its window, so that keys reach it as a user's would.
     [[nodiscard]] testing::AssertionResult start(const std::string &binary, const std::string &cwd,
                                                  const std::vector<std::string> &arguments = {}) {
-        if (testing::AssertionResult started = startViewer(viewer, binary, cwd, arguments);
-            !started) {
-            return started;
+        Launch launch;
+        launch.program = binary;
+        launch.folder = cwd;
+        launch.arguments = arguments;
+        if (Outcome started = startViewer(viewer, launch); !started) {
+            return ok(started);
         }
-        return focusViewer(viewer);
+        return ok(focusViewer(viewer));
     }
     void TearDown() override {
-        if (viewer.display != nullptr) {
-            const std::string errors = stopViewer(viewer);
-            EXPECT_EQ(errors, expectedErrors);
-        }
+        expectStandardError(viewer, expectedErrors);
     }
     Viewer viewer;
     std::string expectedErrors;
@@ -50,14 +49,13 @@ TEST_F(ViewerRun, OpensItsWindowAndShowsTheWoodFromBesideItself) {
     ASSERT_TRUE(start(program, makeTempDir(), {"--no-such-option"}));
     // The program asks for its window's corner at (100, 100); a window manager puts its frame
     // there, and the drawing area inside the frame.
-    FrameExtents frame;
-    ASSERT_TRUE(frameExtents(viewer, frame));
-    const Geometry g = windowGeometry(viewer);
-    EXPECT_EQ(g.x - frame.left, 100);
-    EXPECT_EQ(g.y - frame.top, 100);
+    Geometry g;
+    ASSERT_TRUE(ok(windowGeometry(viewer, g)));
+    EXPECT_EQ(g.x - g.frameLeft, 100);
+    EXPECT_EQ(g.y - g.frameTop, 100);
     EXPECT_EQ(g.width, side);
     EXPECT_EQ(g.height, side);
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, woodTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, woodTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -71,7 +69,7 @@ TEST_F(ViewerRun, WoodInTheWorkingFolderWinsOverTheOneBesideTheViewer) {
     const std::string dir = makeTempDir();
     writeFixtureTexture(dir);
     ASSERT_TRUE(start(program, dir));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -84,7 +82,7 @@ TEST_F(ViewerRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
 
     ASSERT_TRUE(start(copy, dir));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
     expectedErrors = missingTextureReport(dir, "\n");
 }
 
@@ -96,15 +94,17 @@ TEST_F(ViewerRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 
 TEST_F(ViewerRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_TRUE(start(program, WOOD_DIR));
-    pressKey(viewer, XK_p);
-    pause(200);
+    Frame first, moving;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moving)));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
 // What the window manager's close button does: the viewer ends as after ESC, saying nothing.
 TEST_F(ViewerRun, ClosingTheWindowEndsTheViewerCleanly) {
     ASSERT_TRUE(start(program, WOOD_DIR));
-    ASSERT_TRUE(closeWindow(viewer));
+    ASSERT_TRUE(ok(closeWindow(viewer)));
     ASSERT_NO_FATAL_FAILURE(expectEndsWithStatusZero(viewer, exitWaitMs));
 }
 
@@ -113,15 +113,12 @@ TEST_F(ViewerRun, DragZoomsAndRightClickRestoresTheFirstFrame) {
     ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
 
     // Far up: the distance floors at 0, the eye sits on the origin, and nothing may fail.
-    pressButton(viewer, 1);
-    for (int y = 400; y >= -300; y -= 50) {
-        movePointer(viewer, 250, y);
-    }
-    releaseButton(viewer, 1);
-    Pixels atTheOrigin;
-    ASSERT_TRUE(settledFrame(viewer, atTheOrigin));
-    EXPECT_FALSE(endsWithin(viewer, 300)) << "the viewer ended after zooming all the way in";
-    ASSERT_TRUE(focusViewer(viewer)); // the drag left the pointer above the window
+    Frame first, atTheOrigin;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 400}, {250, -300}, 50)));
+    ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
+    EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
+    ASSERT_TRUE(ok(focusViewer(viewer))); // the drag left the pointer above the window
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 

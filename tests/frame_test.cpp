@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include "app/state.h"
-#include "case_name.h"
-#include "fixture_texture.h"
-#include "gl_window.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
-#include "scene_probes.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/scene_probes.h"
 
 namespace {
 

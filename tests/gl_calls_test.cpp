@@ -2,17 +2,14 @@
 // first projection and every frame, each call with its arguments, in order.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "view_math.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/view_math.h"
+#include "tests/support/viewer_driver.h"
 
 namespace {
 
@@ -248,35 +245,31 @@ testing::AssertionResult traceViewer(std::vector<Call> &calls) {
     const std::string traceFile = dir + "/frames.trace";
 
     const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanBefore = asan ? asan : "";
+    Launch launch;
+    launch.program = SIMPLE_DEMO;
+    launch.folder = dir;
     // The wrapper loads before the sanitizer runtime in a sanitized build; that is fine here.
-    setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
-    setenv("LD_PRELOAD", APITRACE_GLX_WRAPPER, 1);
-    setenv("TRACE_FILE", traceFile.c_str(), 1);
+    launch.environment = {
+        std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0",
+        std::string("LD_PRELOAD=") + APITRACE_GLX_WRAPPER, "TRACE_FILE=" + traceFile};
     Viewer viewer;
-    testing::AssertionResult started = startViewer(viewer, SIMPLE_DEMO, dir);
-    unsetenv("LD_PRELOAD");
-    unsetenv("TRACE_FILE");
-    asan ? setenv("ASAN_OPTIONS", asanBefore.c_str(), 1) : unsetenv("ASAN_OPTIONS");
-    if (!started) {
-        stopViewer(viewer);
-        return started << " (under apitrace)";
+    Outcome status = startViewer(viewer, launch);
+    if (status) {
+        status = focusViewer(viewer);
     }
-
-    int status = -1;
-    testing::AssertionResult ended = focusViewer(viewer);
-    if (ended) {
-        pressKey(viewer, XK_Escape);
-        ended = waitForExit(viewer, 10000, status);
+    if (status) {
+        status = pressKey(viewer, {"Escape"});
+    }
+    if (status) {
+        status = waitForExit(viewer, 10000);
     }
     stopViewer(viewer);
-    if (!ended) {
-        return ended;
+    if (!status) {
+        return testing::AssertionFailure() << status.error << " (under apitrace)";
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!exitedWithZero(viewer.exit)) {
         return testing::AssertionFailure()
-               << "the traced viewer did not end with status 0 after ESC (wait status " << status
-               << ")";
+               << "the traced viewer ended with " << describeExit(viewer.exit) << " after ESC";
     }
     calls = recordedCalls(traceFile);
     return testing::AssertionSuccess();

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
-#include "gl_window.h"
 #include "input/animation.h"
 #include "input/keys.h"
-#include "redisplay_counter.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/redisplay_counter.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include "app/state.h"
-#include "camera_check.h"
-#include "case_name.h"
-#include "gl_window.h"
 #include "input/mouse.h"
-#include "redisplay_counter.h"
 #include "scene/frame.h"
 #include "scene/setup.h"
+#include "tests/support/camera_check.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/redisplay_counter.h"
 
 namespace {
 

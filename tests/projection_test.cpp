@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "gl_window.h"
 #include "scene/projection.h"
-#include "view_math.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/view_math.h"
 
 namespace {
 

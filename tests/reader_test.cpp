@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "case_name.h"
-#include "ppm_cases.h"
 #include "scene/ppm.h"
+#include "tests/support/case_name.h"
+#include "tests/support/ppm_cases.h"
 
 namespace {
 

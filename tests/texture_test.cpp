@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/state.h"
-#include "case_name.h"
-#include "gl_window.h"
 #include "scene/texture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/gl_window.h"
 
 namespace {
 

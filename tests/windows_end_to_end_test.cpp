@@ -2,7 +2,6 @@
 // pointer events: the same checks as the native viewer's, plus the DLLs it may need.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fixture_texture.h"
-#include "gl_window.h"
-#include "viewer_checks.h"
-#include "viewer_process.h"
+#include "tests/support/fixture_texture.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/temp_root.h"
+#include "tests/support/viewer_checks.h"
 
 namespace {
 
@@ -29,6 +28,8 @@ const std::string exe = SIMPLE_DEMO_EXE;
 const std::string exeWood = fs::path(SIMPLE_DEMO_EXE).parent_path().string() + "/wood.ppm";
 constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
 constexpr int exitWaitMs = 10000; // Wine takes its time to tear a program down
+// Wine's opengl32 hands the drawing to this machine's own Mesa, so the first frame is exact.
+constexpr int firstFrameTolerance = 0;
 
 // The command's full path from PATH, or "" when it is not there.
 std::string onPath(const std::string &command) {
@@ -65,7 +66,7 @@ int runQuietly(const std::vector<std::string> &command, int timeoutMs) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             return status;
         }
-        pause(20);
+        pauseMs(20);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -81,10 +82,9 @@ class PrivateWine : public testing::Environment {
         // processes start, it holds up the first program's window by some ten seconds: it
         // comes and goes before them.
         firstFrameProbes();
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/simple-demo-wine-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder for Wine";
-        runFolder = pattern;
+        std::string error;
+        runFolder = makeTempFolder(tempRoot(), "simple-demo-wine", error);
+        ASSERT_FALSE(runFolder.empty()) << error;
         const std::string prefix = runFolder + "/prefix";
         // Wine keeps its server socket under TMPDIR (Debian) or /tmp/.wine-<uid> (upstream);
         // the first is inside the run folder, the second is looked after in TearDown.
@@ -169,11 +169,13 @@ class WineRun : public testing::Test {
     // Starts the program under Wine and clicks into its window, so that keys reach it.
     [[nodiscard]] testing::AssertionResult start(const std::string &program,
                                                  const std::string &cwd) {
-        if (testing::AssertionResult started = startViewer(viewer, onPath("wine"), cwd, {program});
-            !started) {
-            return started << " (the program under Wine: " << program << ")";
+        Launch launch;
+        launch.program = program;
+        launch.folder = cwd;
+        if (Outcome started = startViewer(viewer, launch); !started) {
+            return ok(started) << " (the program under Wine: " << program << ")";
         }
-        return focusViewer(viewer);
+        return ok(focusViewer(viewer));
     }
     // Started where a fixture texture lies, whose neighbouring texels all differ.
     [[nodiscard]] testing::AssertionResult startWithFixture() {
@@ -182,11 +184,9 @@ class WineRun : public testing::Test {
         return start(exe, cwd);
     }
     void TearDown() override {
-        if (viewer.display != nullptr) {
-            EXPECT_EQ(afterFreeglutPair(stopViewer(viewer)), expectedErrors);
-        }
+        expectStandardError(viewer, expectedErrors, afterFreeglutPair);
     }
-    Viewer viewer;
+    Viewer viewer = {x11Backend({onPath("wine")}), 0, {}};
     std::string expectedErrors; // besides freeglut's pair
 };
 
@@ -194,7 +194,7 @@ class WineRun : public testing::Test {
 TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
     const std::vector<Probe> &probes = firstFrameProbes();
     ASSERT_TRUE(startWithFixture());
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fixtureTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -202,7 +202,7 @@ TEST_F(WineRun, FirstFrameMatchesTheViewMath) {
 TEST_F(WineRun, FindsTheWoodBesideTheExecutable) {
     const std::vector<Probe> board = boardProbes(firstFrameProbes());
     ASSERT_TRUE(start(exe, makeTempDir()));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, exeWoodTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, exeWoodTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -215,7 +215,7 @@ TEST_F(WineRun, FindsTheTextureBesideItselfInAFolderNamedOutsideAscii) {
     writeFixtureTexture(folder);
 
     ASSERT_TRUE(start(folder + "/simple-demo.exe", makeTempDir()));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, fixtureTexel, firstFrameTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 
@@ -226,7 +226,7 @@ TEST_F(WineRun, MissingTextureReportsOnceAndShowsABlackBoard) {
     fs::copy_file(exe, copy);
 
     ASSERT_TRUE(start(copy, folder));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel, firstFrameTolerance));
     expectedErrors = missingTextureReport("Z:" + folder, "\r\n");
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
@@ -239,8 +239,10 @@ TEST_F(WineRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 
 TEST_F(WineRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_TRUE(startWithFixture());
-    pressKey(viewer, XK_p);
-    pause(200);
+    Frame first, moving;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moving)));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
 }
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ppm_cases.h"
+#include "tests/support/ppm_cases.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {

@@ -1,9 +1,10 @@
-#include "png_write.h"
+#include "tools/png_write.h"
 
 #include <cstdio>
 #include <png.h>
 
-bool writePng(const char *path, const std::vector<unsigned char> &rgb, int width, int height) {
+bool writePng(const char *path, const Frame &frame) {
+    const int width = frame.width, height = frame.height;
     FILE *out = std::fopen(path, "wb");
     if (out == nullptr) {
         return false;
@@ -20,7 +21,7 @@ bool writePng(const char *path, const std::vector<unsigned char> &rgb, int width
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
+        png_write_row(png, &frame.rgb[static_cast<size_t>(y) * width * 3]);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

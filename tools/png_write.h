@@ -1,7 +1,7 @@
 #pragma once
 
-// Saving RGB pixels as an 8-bit PNG file.
-#include <vector>
+// Saving a frame as an 8-bit RGB PNG file.
+#include "tests/support/frame.h"
 
-// Writes width x height RGB rows from the top down to `path`; false if it could not.
-bool writePng(const char *path, const std::vector<unsigned char> &rgb, int width, int height);
+// False if it could not.
+bool writePng(const char *path, const Frame &frame);

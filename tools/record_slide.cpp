@@ -1,13 +1,12 @@
-// Records one full cycle of the teapot's slide from the running viewer:
-// record_slide OUTPUT_DIR writes OUTPUT_DIR/slide-000.png, slide-005.png, ...
-// slide-195.png.
+// Starts the viewer and records one full cycle of the teapot's slide:
+// record_slide OUTPUT_DIR PROGRAM writes OUTPUT_DIR/slide-000.png, slide-005.png, ...
+// slide-195.png, then ends the viewer with ESC.
 //
 // Nothing paces the slide (one step per idle call) and a grab takes a few milliseconds, so the
 // grabs land on positions at random. Drawing is deterministic: every position always gives the
 // same picture, so grabbing across many cycles and keeping the distinct frames finds them all.
 // A frame counts as a position once it has been seen twice, which keeps out any one-off picture
 // the grab might catch mid-update. The frames are put in slide order by the teapot's mean x.
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include <unordered_map>
 
 #include "tools/png_write.h"
-#include "tools/viewer_control.h"
+#include "tools/tool_run.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ struct Seen {
 
 uint64_t frameHash(const Frame &frame) {
     uint64_t hash = 1469598103934665603ull; // FNV-1a
-    for (unsigned char c : frame) {
+    for (unsigned char c : frame.rgb) {
         hash = (hash ^ c) * 1099511628211ull;
     }
     return hash;
@@ -40,9 +39,9 @@ uint64_t frameHash(const Frame &frame) {
 double teapotX(const Frame &frame) {
     double sum = 0.0;
     long count = 0;
-    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
-        if (frame[i] == 0 && frame[i + 1] == 255 && frame[i + 2] == 255) {
-            sum += static_cast<double>((i / 3) % viewerSize);
+    for (size_t i = 0; i + 2 < frame.rgb.size(); i += 3) {
+        if (frame.rgb[i] == 0 && frame.rgb[i + 1] == 255 && frame.rgb[i + 2] == 255) {
+            sum += static_cast<double>((i / 3) % frame.width);
             ++count;
         }
     }
@@ -57,13 +56,12 @@ int repeated(const std::unordered_map<uint64_t, Seen> &seen) {
 // Grabs until `positions` frames have each been seen twice, then as many grabs again to make sure
 // no further frame turns up twice. Returns the number of grabs, 0 if the bound ran out first, or
 // -1 if the window went away.
-int collectFrames(Display *display, Window window, std::unordered_map<uint64_t, Seen> &seen) {
+int collectFrames(Viewer &viewer, std::unordered_map<uint64_t, Seen> &seen) {
     int grabs = 0;
     int enough = 0; // grabs taken when every position had turned up twice
     while (grabs < maxGrabs && (enough == 0 || grabs < 2 * enough)) {
-        Frame frame = grabFrame(display, window);
-        if (frame.empty()) {
-            std::fprintf(stderr, "record_slide: the viewer's window has gone\n");
+        Frame frame;
+        if (!reported("record_slide", grabFrame(viewer, frame))) {
             return -1;
         }
         ++grabs;
@@ -104,7 +102,7 @@ bool writeKeptFrames(const std::vector<const Frame *> &order, const std::string 
         char name[32];
         std::snprintf(name, sizeof name, "/slide-%03d.png", position);
         const std::string path = directory + name;
-        if (!writePng(path.c_str(), *order[position], viewerSize, viewerSize)) {
+        if (!writePng(path.c_str(), *order[position])) {
             std::fprintf(stderr, "record_slide: could not write %s\n", path.c_str());
             return false;
         }
@@ -115,26 +113,21 @@ bool writeKeptFrames(const std::vector<const Frame *> &order, const std::string 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR PROGRAM\n", argv[0]);
         return 2;
     }
     const std::string directory = argv[1];
-    Display *display = nullptr;
-    Window window = 0;
-    if (!attachToViewer("record_slide", display, window)) {
+    Viewer viewer;
+    Frame start;
+    if (!startToolViewer("record_slide", viewer, argv[2]) ||
+        !reported("record_slide", settledFrame(viewer, start)) ||
+        !reported("record_slide", pressKey(viewer, {"p"}))) {
         return 1;
     }
-    movePointer(display, window, viewerSize / 2, viewerSize / 2); // keys go under the pointer
-    const Frame start = settledFrame(display, window);
-    if (start.empty()) {
-        std::fprintf(stderr, "record_slide: the first frame did not settle\n");
-        return 1;
-    }
-    tapKey(display, XK_p);
 
     std::unordered_map<uint64_t, Seen> seen;
-    const int grabs = collectFrames(display, window, seen);
+    const int grabs = collectFrames(viewer, seen);
     if (grabs < 0) {
         return 1;
     }
@@ -158,5 +151,5 @@ int main(int argc, char **argv) {
     }
     std::printf("record_slide: %d grabs, %zu different frames, %d positions seen at least twice\n",
                 grabs, seen.size(), positions);
-    return writeKeptFrames(order, directory) ? 0 : 1;
+    return writeKeptFrames(order, directory) && endToolViewer("record_slide", viewer) ? 0 : 1;
 }

@@ -1,43 +1,38 @@
-// Records the viewer at five camera distances, each reached by real drags from the start:
-// record_zoom OUTPUT_DIR writes OUTPUT_DIR/zoom-0.6.png, zoom-1.0.png, ... zoom-7.5.png.
+// Starts the viewer and records it at five camera distances, each reached by real drags from the
+// start: record_zoom OUTPUT_DIR PROGRAM writes OUTPUT_DIR/zoom-0.6.png, zoom-1.0.png, ...
+// zoom-7.5.png, then ends the viewer with ESC.
 //
 // A drag moves the camera 0.005 per pixel, measured from the last left press, and a right click
-// puts it back at 2.0. Each frame is checked against the view math (eye at (0, -d, d) looking at
-// the origin, up (0, 1, 1), 30 degrees field of view, near plane 1, far plane 10) before saving.
+// puts it back at 2.0. Each frame is checked against the view math before saving.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/view_math.h"
 #include "tools/png_write.h"
-#include "tools/viewer_control.h"
+#include "tools/tool_run.h"
 
 namespace {
 
 constexpr double startDistance = 2.0;
 constexpr double zoomPerPixel = 0.005;
-constexpr double nearPlane = 1.0, farPlane = 10.0;
 constexpr int longestDrag = 450; // pixels, with press and release inside the window
+constexpr int viewerSize = 500;  // the window is square
 constexpr int centre = viewerSize / 2;
 constexpr double tolerance = 2.0; // pixels
-const double focal = 1.0 / std::tan(15.0 * M_PI / 180.0);
 
 constexpr double distances[] = {0.6, 1.0, 2.0, 4.0, 7.5};
 
-// Window row of the scene point (x, y, z); the row does not depend on x.
+// Window row of the scene point (0, y, z).
 double rowOf(double y, double z, double d) {
-    return centre - centre * focal * (y + z) / (y - z + 2.0 * d);
-}
-
-// How far in front of the eye a scene point (x, y, z) lies.
-double depthOf(double y, double z, double d) {
-    return (y - z + 2.0 * d) / std::sqrt(2.0);
+    return project({0.0, y, z}, d, viewerSize, viewerSize).y;
 }
 
 bool isLit(const Frame &frame, int column, int row) {
-    const unsigned char *p = &frame[(static_cast<size_t>(row) * viewerSize + column) * 3];
-    return (p[0] | p[1] | p[2]) != 0;
+    const Rgb p = frame.at(column, row);
+    return (p.r | p.g | p.b) != 0;
 }
 
 // First and last lit row of a column; first > last when it is all black.
@@ -88,56 +83,47 @@ bool matchesViewMath(const Frame &frame, double d) {
     std::printf("record_zoom: d = %.1f: no board, highest lit row %d, expected %.1f\n", d,
                 measuredTop, top);
     return first > last && yCut > -0.5 && yCut < -0.3 && within(measuredTop, top) &&
-           depthOf(-0.5, 0.0, d) > farPlane;
+           viewDepth({0.0, -0.5, 0.0}, d) > farPlane;
 }
 
-void rightClick(Display *display, Window window) {
-    movePointer(display, window, centre, centre);
-    setButton(display, 3, true);
-    setButton(display, 3, false);
-}
-
-// One press, a move of `pixels` rows in 10-pixel steps, one release.
-void drag(Display *display, Window window, int pixels) {
-    const int from = pixels > 0 ? centre - longestDrag / 2 : centre + longestDrag / 2;
-    movePointer(display, window, centre, from);
-    setButton(display, 1, true);
-    const int step = pixels > 0 ? 10 : -10;
-    for (int moved = 0; moved != pixels;) {
-        moved = std::abs(pixels - moved) < 10 ? pixels : moved + step;
-        movePointer(display, window, centre, from + moved);
+// From the start distance to `d`, in drags short enough to stay inside the window, each
+// one press, moves of 10 pixels and one release.
+Outcome zoomTo(Viewer &viewer, double d) {
+    Outcome status = movePointer(viewer, centre, centre);
+    if (status) {
+        status = clickButton(viewer, 3);
     }
-    setButton(display, 1, false);
-}
-
-// From the start distance to `d`, in drags short enough to stay inside the window.
-void zoomTo(Display *display, Window window, double d) {
-    rightClick(display, window);
     int pixels = static_cast<int>(std::lround((d - startDistance) / zoomPerPixel));
-    while (pixels != 0) {
+    while (status && pixels != 0) {
         const int part = std::clamp(pixels, -longestDrag, longestDrag);
-        drag(display, window, part);
+        const int from = part > 0 ? centre - longestDrag / 2 : centre + longestDrag / 2;
+        status = drag(viewer, 1, {centre, from}, {centre, from + part}, 10);
         pixels -= part;
     }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR PROGRAM\n", argv[0]);
         return 2;
     }
     const std::string directory = argv[1];
-    Display *display = nullptr;
-    Window window = 0;
-    if (!attachToViewer("record_zoom", display, window)) {
+    Viewer viewer;
+    Frame frame;
+    if (!startToolViewer("record_zoom", viewer, argv[2]) ||
+        !reported("record_zoom", settledFrame(viewer, frame))) {
         return 1;
     }
     for (double d : distances) {
-        zoomTo(display, window, d);
-        const Frame frame = settledFrame(display, window);
-        if (frame.empty()) {
+        const Frame before = frame;
+        if (!reported("record_zoom", zoomTo(viewer, d))) {
+            return 1;
+        }
+        // Each distance differs from the one before, so each picture must change.
+        if (!reported("record_zoom", changedFrame(viewer, before, frame))) {
             std::fprintf(stderr, "record_zoom: no settled picture at d = %.1f\n", d);
             return 1;
         }
@@ -149,10 +135,10 @@ int main(int argc, char **argv) {
         char name[32];
         std::snprintf(name, sizeof name, "/zoom-%.1f.png", d);
         const std::string path = directory + name;
-        if (!writePng(path.c_str(), frame, viewerSize, viewerSize)) {
+        if (!writePng(path.c_str(), frame)) {
             std::fprintf(stderr, "record_zoom: could not write %s\n", path.c_str());
             return 1;
         }
     }
-    return 0;
+    return endToolViewer("record_zoom", viewer) ? 0 : 1;
 }

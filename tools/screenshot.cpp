@@ -1,23 +1,26 @@
-// Saves the running viewer's first frame as a PNG: screenshot OUTPUT.png
+// Starts the viewer and saves its first frame as a PNG: screenshot OUTPUT.png PROGRAM
+// (started in its own folder, beside its wood.ppm), then ends it with ESC.
 #include <cstdio>
+#include <string>
 
 #include "tools/png_write.h"
-#include "tools/viewer_control.h"
+#include "tools/tool_run.h"
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png PROGRAM\n", argv[0]);
         return 2;
     }
-    Display *display = nullptr;
-    Window window = 0;
-    if (!attachToViewer("screenshot", display, window)) {
+    const std::string program = argv[2];
+    Viewer viewer;
+    Frame frame;
+    if (!startToolViewer("screenshot", viewer, program) ||
+        !reported("screenshot", settledFrame(viewer, frame))) {
         return 1;
     }
-    const Frame frame = settledFrame(display, window);
-    if (frame.empty() || !writePng(argv[1], frame, viewerSize, viewerSize)) {
+    if (!writePng(argv[1], frame)) {
         std::fprintf(stderr, "screenshot: could not save %s\n", argv[1]);
         return 1;
     }
-    return 0;
+    return endToolViewer("screenshot", viewer) ? 0 : 1;
 }

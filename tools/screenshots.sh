@@ -14,14 +14,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/screenshots.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
-# Runs one recording tool against a viewer of its own, started beside its wood.ppm, in a virtual X
-# server of its own: the only window there is that viewer's, and no desktop gets in the picture.
+# Each recording tool starts a viewer of its own, beside its wood.ppm, in a virtual X server of
+# its own: the only window there is that viewer's, and no desktop gets in the picture.
 record() {
-    env -u DISPLAY "$tools/with-display.sh" sh -c '
-        (cd "$1" && exec ./simple-demo) &
-        viewer=$!
-        trap "kill $viewer 2>/dev/null || true" EXIT
-        "$2" "$3"' record "$build" "$@"
+    env -u DISPLAY "$tools/with-display.sh" "$@" "$build/simple-demo"
 }
 
 record "$build/screenshot" "$work/screenshot.png"

@@ -1,4 +1,4 @@
-#include "scene_probes.h"
+#include "tests/support/scene_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -636,14 +636,23 @@ std::vector<Probe> sceneProbes(double distance, int width, int height, double te
     return b.probes;
 }
 
+namespace {
+
+bool near(const Rgb &a, const Rgb &b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+} // namespace
+
 void expectProbes(const std::vector<Probe> &probes, const std::function<Rgb(int, int)> &pixel,
-                  const std::function<Rgb(int, int)> &texel) {
+                  const std::function<Rgb(int, int)> &texel, int channelTolerance) {
     std::ostringstream differences;
     int differing = 0;
     for (const Probe &p : probes) {
         const Rgb want = p.onBoard ? texel(p.texRow, p.texColumn) : p.colour;
         const Rgb got = pixel(p.column, p.row);
-        if (got != want) {
+        if (!near(got, want, channelTolerance)) {
             if (++differing <= 40) {
                 differences << "  " << p.label << " at pixel (" << p.column << ", " << p.row
                             << "): want " << want;

@@ -38,5 +38,11 @@ WindowPoint project(Vec3 p, double d, int width, int height);
 // The point of the board plane z = 0 seen through a window position.
 Vec3 boardPointAt(WindowPoint w, double d, int width, int height);
 
+// The texel of the 256 x 256 texture that lies at a point of the board (|x|, |y| < 0.5).
+struct TexelIndex {
+    int row, column;
+};
+TexelIndex boardTexelAt(Vec3 boardPoint);
+
 // The centre of window pixel (column, row from the top).
 WindowPoint pixelCentre(int column, int row);

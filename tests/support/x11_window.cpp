@@ -1,4 +1,4 @@
-#include "window_grab.h"
+#include "tests/support/x11_window.h"
 
 #include <X11/Xutil.h>
 #include <cstring>
@@ -21,23 +21,24 @@ unsigned char channel(unsigned long pixel, unsigned long mask) {
 
 } // namespace
 
-std::vector<unsigned char> grabWindow(Display *display, Window window, int width, int height) {
+Frame grabWindow(Display *display, Window window, int width, int height) {
     XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    Frame frame = {width, height,
+                   std::vector<unsigned char>(static_cast<size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char *out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            unsigned char *out = &frame.rgb[(static_cast<size_t>(y) * width + x) * 3];
             out[0] = channel(pixel, image->red_mask);
             out[1] = channel(pixel, image->green_mask);
             out[2] = channel(pixel, image->blue_mask);
         }
     }
     XDestroyImage(image);
-    return rgb;
+    return frame;
 }
 
 Window findWindowByTitle(Display *display, Window root, const char *title) {

@@ -1,4 +1,4 @@
-#include "view_math.h"
+#include "tests/support/view_math.h"
 
 #include <cmath>
 
@@ -98,4 +98,9 @@ Vec3 boardPointAt(WindowPoint w, double d, int width, int height) {
 
 WindowPoint pixelCentre(int column, int row) {
     return {column + 0.5, row + 0.5};
+}
+
+TexelIndex boardTexelAt(Vec3 boardPoint) {
+    return {static_cast<int>(std::floor((boardPoint.y + 0.5) * 256.0)),
+            static_cast<int>(std::floor((boardPoint.x + 0.5) * 256.0))};
 }

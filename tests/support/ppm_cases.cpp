@@ -1,4 +1,4 @@
-#include "ppm_cases.h"
+#include "tests/support/ppm_cases.h"
 
 #include "scene/ppm.h"
 

@@ -1,19 +1,17 @@
-#include "gl_window.h"
+#include "tests/support/gl_window.h"
 
 #include <gtest/gtest.h> // before Xlib, whose None and Bool macros would garble it
 
 #include "app/state.h"
-#include "tools/window_grab.h"
+#include "tests/support/temp_root.h"
+#include "tests/support/x11_window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ftw.h>
-#include <ostream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -56,10 +54,11 @@ constexpr const char *testFolderVariable = "SIMPLE_DEMO_TEST_FOLDER";
 std::string testFolder; // made by this process, or empty
 pid_t testFolderOwner = 0;
 
-std::string makeFolder(const std::string &pattern) {
-    std::string folder = pattern;
-    if (mkdtemp(folder.data()) == nullptr) {
-        fail("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+std::string makeFolder(const std::string &parent, const std::string &name) {
+    std::string error;
+    const std::string folder = makeTempFolder(parent, name, error);
+    if (folder.empty()) {
+        fail(error);
     }
     return folder;
 }
@@ -68,9 +67,7 @@ std::string folderForTest() {
     if (const char *inherited = std::getenv(testFolderVariable)) {
         return inherited;
     }
-    const char *base = std::getenv("TMPDIR");
-    testFolder = makeFolder(std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                            "/simple-demo-test-XXXXXX");
+    testFolder = makeFolder(tempRoot(), "simple-demo-test");
     testFolderOwner = getpid();
     setenv(testFolderVariable, testFolder.c_str(), 1);
     return testFolder;
@@ -169,38 +166,17 @@ void pumpEvents() {
     }
 }
 
-bool operator==(const Rgb &a, const Rgb &b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-bool operator!=(const Rgb &a, const Rgb &b) {
-    return !(a == b);
-}
-
-std::ostream &operator<<(std::ostream &out, const Rgb &c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Rgb pixelAt(const std::vector<unsigned char> &rgb, int width, int x, int y) {
-    const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-}
-
-Rgb Frame::at(int x, int y) const {
-    return pixelAt(rgb, width, x, y);
-}
-
 Frame readFrontBuffer(int width, int height) {
     glFinish();
     Display *display = glXGetCurrentDisplay();
     XSync(display, False);
-    Frame frame = {width, height, grabWindow(display, glXGetCurrentDrawable(), width, height)};
-    if (frame.rgb.empty()) {
+    Frame frame = grabWindow(display, glXGetCurrentDrawable(), width, height);
+    if (frame.empty()) {
         fail("the screen grab of the test window returned no pixels");
     }
     return frame;
 }
 
 std::string makeTempDir() {
-    return makeFolder(folderForTest() + "/XXXXXX");
+    return makeFolder(folderForTest(), "folder");
 }

@@ -1,4 +1,4 @@
-#include "fixture_texture.h"
+#include "tests/support/fixture_texture.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "redisplay_counter.h"
+#include "tests/support/redisplay_counter.h"
 
 #include <GL/freeglut.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gl_window.h"
-#include "view_math.h"
+#include "tests/support/gl_window.h"
+#include "tests/support/view_math.h"
 
 // One pixel and what it must show: a colour, or the board's texel at (texRow, texColumn).
 struct Probe {
@@ -25,9 +25,10 @@ struct Probe {
 std::vector<Probe> sceneProbes(double distance, int width, int height, double teapotX);
 
 // Checks every probe against a frame; `pixel` reads the frame at (column, row) and `texel`
-// gives the texture's colour at (row, column). Reports each probe that differs, by its label.
+// gives the texture's colour at (row, column). Reports each probe that differs by more than
+// `channelTolerance` in a channel, by its label.
 void expectProbes(const std::vector<Probe> &probes, const std::function<Rgb(int, int)> &pixel,
-                  const std::function<Rgb(int, int)> &texel);
+                  const std::function<Rgb(int, int)> &texel, int channelTolerance = 0);
 
 // A triangle of the toolkit's solid teapot of size 0.15, in the teapot's own coordinates.
 using Triangle = std::array<Vec3, 3>;

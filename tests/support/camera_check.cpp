@@ -1,10 +1,10 @@
-#include "camera_check.h"
+#include "tests/support/camera_check.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
-#include "view_math.h"
+#include "tests/support/view_math.h"
 
 void expectModelviewIsCamera(double d) {
     GLint mode = 0;

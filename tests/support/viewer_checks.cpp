@@ -1,0 +1,139 @@
+#include "tests/support/viewer_checks.h"
+
+#include <GL/freeglut.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "tests/support/gl_window.h"
+
+namespace {
+
+constexpr int side = 500; // the window's drawing area is side x side pixels
+
+std::vector<Probe> measureFirstFrameProbes() {
+    openTestWindow(64, 64);
+    std::vector<Probe> probes = sceneProbes(2.0, side, side, -0.5);
+    glutDestroyWindow(glutGetWindow());
+    pumpEvents();
+    return probes;
+}
+
+} // namespace
+
+testing::AssertionResult ok(const Outcome &status) {
+    if (status.ok) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << status.error;
+}
+
+const std::vector<Probe> &firstFrameProbes() {
+    static const std::vector<Probe> probes = measureFirstFrameProbes();
+    return probes;
+}
+
+std::vector<Probe> boardProbes(const std::vector<Probe> &probes) {
+    std::vector<Probe> board;
+    for (const Probe &p : probes) {
+        if (p.onBoard) {
+            board.push_back(p);
+        }
+    }
+    return board;
+}
+
+Texel fileTexels(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string header;
+    for (int line = 0; line < 3; ++line) {
+        std::getline(in, header); // "P6", "256 256", "255"
+    }
+    const auto rgb = std::make_shared<std::vector<unsigned char>>(
+        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rgb->size(), 256u * 256u * 3u) << "the texels of " << file;
+    rgb->resize(256 * 256 * 3);
+    return [rgb](int row, int column) { return pixelAt(*rgb, 256, column, row); };
+}
+
+Rgb blackTexel(int, int) {
+    return {0, 0, 0};
+}
+
+std::string missingTextureReport(const std::string &folder, const char *lineEnd) {
+    const std::string parent = folder.substr(0, folder.rfind('/'));
+    return "wood.ppm: cannot open: No such file or directory (looked in the working directory, " +
+           folder + " and " + parent + "/share/simple-demo); the board stays black" + lineEnd;
+}
+
+void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const Texel &texel,
+                       int channelTolerance) {
+    Frame frame;
+    ASSERT_TRUE(ok(grabFrame(viewer, frame)));
+    ASSERT_EQ(frame.width, side);
+    ASSERT_EQ(frame.height, side);
+    ASSERT_FALSE(probes.empty()) << "no probes to check";
+    expectProbes(
+        probes, [&](int column, int row) { return frame.at(column, row); }, texel,
+        channelTolerance);
+}
+
+void expectFrameLike(Viewer &viewer, const Frame &native, int channelTolerance,
+                     double differingShare) {
+    Frame frame;
+    ASSERT_TRUE(ok(settledFrame(viewer, frame)));
+    const long differing = differingPixels(frame, native, channelTolerance);
+    ASSERT_GE(differing, 0) << "the frames differ in size: " << frame.width << " x " << frame.height
+                            << " against " << native.width << " x " << native.height;
+    EXPECT_LE(differing, static_cast<long>(differingShare * native.width * native.height))
+        << differing << " pixels are off by more than " << channelTolerance;
+}
+
+void expectPStartsAndStopsTheSlide(Viewer &viewer) {
+    Frame first, moving, stopped;
+    ASSERT_TRUE(ok(settledFrame(viewer, first)));
+
+    for (const Key &key : {Key{"p", true}, Key{"a"}, Key{"space"}}) {
+        ASSERT_TRUE(ok(pressKey(viewer, key)));
+        EXPECT_TRUE(ok(unchangedFrame(viewer, first)))
+            << "key " << key.name << (key.shift ? " with shift" : "");
+    }
+
+    // The slide never holds still: it changes, and changes again.
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    Frame moved;
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moved))) << "p did not start the slide";
+    ASSERT_TRUE(ok(changeFrom(viewer, moved, moving))) << "the slide stopped by itself";
+
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    EXPECT_TRUE(ok(settledFrame(viewer, stopped))) << "a second p did not stop the slide";
+}
+
+void expectDragZoomsAndRightClickRestores(Viewer &viewer) {
+    Frame first, zoomedOut, restored;
+    ASSERT_TRUE(ok(settledFrame(viewer, first)));
+
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 200}, {250, 400})));
+    ASSERT_TRUE(ok(changedFrame(viewer, first, zoomedOut))) << "after dragging down";
+    EXPECT_LT(litPixels(zoomedOut), litPixels(first) * 3 / 4) << "dragging down did not back away";
+
+    ASSERT_TRUE(ok(clickButton(viewer, 3)));
+    ASSERT_TRUE(ok(changedFrame(viewer, zoomedOut, restored))) << "after the right click";
+    EXPECT_EQ(differingPixels(restored, first), 0)
+        << "right click did not restore the start distance";
+}
+
+void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs) {
+    ASSERT_TRUE(ok(waitForExit(viewer, timeoutMs)));
+    EXPECT_TRUE(exitedWithZero(viewer.exit)) << describeExit(viewer.exit);
+}
+
+void expectEscExitsCleanly(Viewer &viewer, int timeoutMs) {
+    ASSERT_TRUE(ok(pressKey(viewer, {"Escape"})));
+    expectEndsWithStatusZero(viewer, timeoutMs);
+}
+
+void expectStandardError(Viewer &viewer, const std::string &expected,
+                         const std::function<std::string(const std::string &)> &ownLines) {
+    EXPECT_EQ(ownLines(stopViewer(viewer).errors), expected);
+}
