@@ -39,7 +39,7 @@ const Frame &nativeFirstFrame() {
         launch.program = SIMPLE_DEMO;
         launch.folder = WOOD_DIR;
         Frame first;
-        const Status started = startViewer(native, launch);
+        const Outcome started = startViewer(native, launch);
         EXPECT_TRUE(ok(started)) << "the native viewer, for its first frame";
         if (started) {
             EXPECT_TRUE(ok(settledFrame(native, first)));

@@ -57,7 +57,7 @@ void closeChannel(BrowserPage &page) {
     }
 }
 
-Status spawnNode(BrowserPage &page) {
+Outcome spawnNode(BrowserPage &page) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         return failed(std::string("cannot make pipes for the browser driver: ") +
@@ -83,7 +83,7 @@ Status spawnNode(BrowserPage &page) {
 }
 
 // Sends one command and reads its one-line reply; `reply` gets what follows "ok ".
-Status ask(BrowserPage &page, const std::string &command, std::string &reply) {
+Outcome ask(BrowserPage &page, const std::string &command, std::string &reply) {
     if (page.toNode < 0) {
         return failed("the browser driver is not running (asked: " + command + ")");
     }
@@ -115,29 +115,32 @@ Status ask(BrowserPage &page, const std::string &command, std::string &reply) {
     return {};
 }
 
-Status ask(BrowserPage &page, const std::string &command) {
+Outcome ask(BrowserPage &page, const std::string &command) {
     std::string ignored;
     return ask(page, command, ignored);
 }
 
-Status spawnPage(BrowserPage &page, const Launch &launch) {
+Outcome spawnPage(BrowserPage &page, const Launch &launch) {
     page.exit = {};
     page.errors.clear();
     page.pending.clear();
-    if (Status s = spawnNode(page); !s) {
+    if (Outcome s = spawnNode(page); !s) {
         return s;
     }
     return ask(page, "start " + launch.program);
 }
 
-bool pageShown(BrowserPage &page) {
+Outcome pageShown(BrowserPage &page) {
     std::string reply;
-    return ask(page, "shown", reply) && reply == "yes";
+    if (Outcome s = ask(page, "shown", reply); !s) {
+        return s;
+    }
+    return reply == "yes" ? Outcome{} : failed("the page has drawn no frame yet, or a black one");
 }
 
-Status grabCanvas(BrowserPage &page, Frame &frame) {
+Outcome grabCanvas(BrowserPage &page, Frame &frame) {
     std::string reply;
-    if (Status s = ask(page, "grab", reply); !s) {
+    if (Outcome s = ask(page, "grab", reply); !s) {
         return s;
     }
     std::istringstream words(reply);
@@ -152,9 +155,9 @@ Status grabCanvas(BrowserPage &page, Frame &frame) {
     return {};
 }
 
-Status canvasGeometry(BrowserPage &page, Geometry &geometry) {
+Outcome canvasGeometry(BrowserPage &page, Geometry &geometry) {
     std::string reply;
-    if (Status s = ask(page, "geometry", reply); !s) {
+    if (Outcome s = ask(page, "geometry", reply); !s) {
         return s;
     }
     geometry = {};
@@ -220,7 +223,7 @@ ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page) {
     b.spawn = [page](const Launch &launch) { return spawnPage(*page, launch); };
     b.windowShown = [page] { return pageShown(*page); };
     // The page's keyboard and mouse events come from the browser's one window, always in front.
-    b.hasFocus = [] { return Status{}; };
+    b.hasFocus = [] { return Outcome{}; };
     b.key = [page](const Key &key) {
         return ask(*page, "key " + key.name + (key.shift ? " shift" : ""));
     };
@@ -243,9 +246,9 @@ ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page) {
     return b;
 }
 
-Status readPageFacts(BrowserPage &page, PageFacts &facts) {
+Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
     std::string reply;
-    if (Status s = ask(page, "page", reply); !s) {
+    if (Outcome s = ask(page, "page", reply); !s) {
         return s;
     }
     facts = {};

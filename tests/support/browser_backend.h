@@ -31,4 +31,4 @@ struct PageFacts {
     int inputListeners = 0; // key, mouse, touch and wheel listeners on the window and canvas
     int loadMs = -1;        // from opening the page to its first drawn frame; -1 before it
 };
-Status readPageFacts(BrowserPage &page, PageFacts &facts);
+Outcome readPageFacts(BrowserPage &page, PageFacts &facts);
