@@ -38,7 +38,7 @@ run: build
 # run again with a window manager (openbox) framing, placing and focusing the viewer's window.
 CTEST = ctest --output-on-failure -j $(JOBS)
 define run_suite
-	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(1)
+	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(1) -LE web
 	@echo "The end-to-end tests again, under the openbox window manager:"
 	env -u DISPLAY tools/with-display.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
 endef

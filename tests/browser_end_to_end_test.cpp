@@ -111,7 +111,7 @@ TEST_F(BrowserRun, EscEndsTheViewerAndThePageSaysSo) {
     for (const bool sliding : {false, true}) {
         SCOPED_TRACE(sliding ? "while the teapot slides" : "with the teapot still");
         if (sliding) {
-            viewer = Viewer{browserBackend(page)};
+            viewer = Viewer{browserBackend(page), 0, {}};
             Launch launch;
             launch.program = site;
             ASSERT_TRUE(ok(startViewer(viewer, launch)));
