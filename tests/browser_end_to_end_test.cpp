@@ -62,7 +62,7 @@ class BrowserRun : public testing::Test {
         ASSERT_TRUE(ok(startViewer(viewer, launch)));
     }
     void TearDown() override {
-        if (siteBuilt()) {
+        if (siteBuilt() && !aborted) {
             expectStandardError(viewer, "");
         }
     }
@@ -73,6 +73,7 @@ class BrowserRun : public testing::Test {
     }
     std::shared_ptr<BrowserPage> page = browserPage(NODE, PAGE_DRIVER);
     Viewer viewer;
+    bool aborted = false; // the case ended the viewer abnormally on purpose
 };
 
 TEST_F(BrowserRun, FirstFrameIsTheNativeOneWithTheWoodWhereTheViewPutsIt) {
@@ -129,6 +130,23 @@ TEST_F(BrowserRun, EscEndsTheViewerAndThePageSaysSo) {
             expectStandardError(viewer, "");
         }
     }
+}
+
+// A renderer error fails the frame's check: the viewer aborts, and the assertion's report is
+// on the page as well as in the console.
+TEST_F(BrowserRun, FailedRendererCheckIsReportedOnThePage) {
+    ASSERT_TRUE(ok(injectRendererError(*page)));
+    ASSERT_TRUE(ok(movePointer(viewer, 250, 250)));
+    ASSERT_TRUE(ok(clickButton(viewer, 3))) << "a right click, for a frame to be drawn";
+    ASSERT_TRUE(ok(waitForExit(viewer, exitWaitMs)));
+    EXPECT_EQ(describeExit(viewer.exit), "killed by signal 6");
+    const PageFacts f = facts();
+    EXPECT_NE(f.report.find("Assertion failed: err == GL_NO_ERROR"), std::string::npos)
+        << "the page shows: \"" << f.report << "\"";
+    const std::string errors = stopViewer(viewer).errors;
+    EXPECT_NE(errors.find("Assertion failed: err == GL_NO_ERROR"), std::string::npos)
+        << "the console had: \"" << errors << "\"";
+    aborted = true;
 }
 
 } // namespace

@@ -264,6 +264,8 @@ Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
             facts.canvasShown = value == "1";
         } else if (name == "status") {
             facts.status = decodeBase64(value);
+        } else if (name == "report") {
+            facts.report = decodeBase64(value);
         } else if (name == "menu") {
             facts.menuOpens = value == "1";
         } else if (name == "listeners") {
@@ -273,4 +275,8 @@ Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
         }
     }
     return {};
+}
+
+Outcome injectRendererError(BrowserPage &page) {
+    return ask(page, "glerror");
 }

@@ -27,8 +27,13 @@ struct PageFacts {
     int canvasWidth = 0, canvasHeight = 0;
     bool canvasShown = false;
     std::string status;     // the line under the canvas
+    std::string report;     // a failed renderer check's report, when the page shows one
     bool menuOpens = false; // a right click's context menu is let through
     int inputListeners = 0; // key, mouse, touch and wheel listeners on the window and canvas
     int loadMs = -1;        // from opening the page to its first drawn frame; -1 before it
 };
 Outcome readPageFacts(BrowserPage &page, PageFacts &facts);
+
+// Leaves an error in the page's WebGL context, as a renderer fault would: the viewer's next
+// frame's check finds it.
+Outcome injectRendererError(BrowserPage &page);

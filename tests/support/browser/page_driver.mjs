@@ -9,10 +9,13 @@
 //   button N down|up       mouse button N: 1 left, 2 middle, 3 right
 //   grab                   "ok W H BASE64" with the canvas's pixels, RGB rows from the top
 //   geometry               "ok X Y W H": the canvas in the page
-//   poll                   "ok running", "ok exit N" (Module.onExit) or "ok abort" (a failed check)
+//   poll                   "ok running", "ok exit N" (Module.onExit) or "ok abort" (the runtime
+//                          aborted: a failed renderer check)
 //   errors                 "ok BASE64": what the viewer wrote on standard error, and page errors
 //   page                   "ok NAME=VALUE ...": what the page shows (see pageFacts)
 //   loadtime               "ok MS": from opening the page to its first drawn frame
+//   glerror                leaves an error in the page's WebGL context, as a renderer fault
+//                          would, for the viewer's next renderer check to find
 //   stop                   closes the browser and the server; "ok", then this process ends
 // CHROMIUM names the browser when it is not the chromium on PATH.
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
@@ -154,9 +157,10 @@ async function button(number, direction) {
 }
 
 async function poll() {
+  // The runtime's own ABORT flag: set by an abort, and by an exit once onExit has run.
   const end = await state.page.evaluate(() => ({
     exit: document.body.dataset.exitStatus,
-    aborted: !document.getElementById('report').hidden,
+    aborted: typeof ABORT !== 'undefined' && ABORT,
   }));
   if (end.exit !== undefined) {
     return `ok exit ${end.exit}`;
@@ -168,7 +172,8 @@ async function poll() {
 const inputEvents = /^(key|mouse|pointer|touch|wheel|DOMMouseScroll|contextmenu)/;
 
 // What the page shows and holds, as NAME=VALUE words, text in base64: its title, the canvas's
-// size and whether it shows, the status line, whether a right click's context menu is let
+// size and whether it shows, the status line, the error report shown, if any, whether a right
+// click's context menu is let
 // through, the input listeners left on the window and canvas, and the load time (-1 before the
 // first frame).
 async function pageFacts() {
@@ -189,13 +194,15 @@ async function pageFacts() {
       canvas: `${canvas.width}x${canvas.height}`,
       shown: canvas.hidden ? 0 : 1,
       status: document.getElementById('status').textContent,
+      report: document.getElementById('report').hidden ? '' : document.getElementById('report').textContent,
       menu: canvas.dispatchEvent(menu) ? 1 : 0,
       load: Math.round(performance.getEntriesByName('first-frame')[0]?.startTime ?? -1),
     };
   });
   const text = value => Buffer.from(value).toString('base64');
   return `ok title=${text(facts.title)} canvas=${facts.canvas} shown=${facts.shown} ` +
-    `status=${text(facts.status)} menu=${facts.menu} listeners=${listeners} load=${facts.load}`;
+    `status=${text(facts.status)} report=${text(facts.report)} menu=${facts.menu} ` +
+    `listeners=${listeners} load=${facts.load}`;
 }
 
 async function loadTime() {
@@ -242,6 +249,11 @@ async function answer(line) {
   case 'errors': return `ok ${Buffer.from(state.stderr.join('\n')).toString('base64')}`;
   case 'page': return pageFacts();
   case 'loadtime': return loadTime();
+  case 'glerror': {
+    // An enumerant no GL has: GL_INVALID_ENUM waits in the context until read.
+    await state.page.evaluate(() => Module.ctx.enable(0x1234));
+    return 'ok';
+  }
   default: return `error unknown command ${command}`;
   }
 }
