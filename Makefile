@@ -36,11 +36,12 @@ run: build
 # Always a private virtual X server: tests read pixels off the screen, and the windows of a
 # desktop would get in the way. The whole suite runs on a bare server, then the end-to-end tests
 # run again with a window manager (openbox) framing, placing and focusing the viewer's window.
-CTEST = ctest --output-on-failure -j $(JOBS)
+# tools/test-run.sh gives each run a temporary root of its own and removes it afterwards.
+CTEST = --output-on-failure -j $(JOBS)
 define run_suite
-	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(1) -LE web
+	tools/test-run.sh $(CTEST) --test-dir $(1) -LE web
 	@echo "The end-to-end tests again, under the openbox window manager:"
-	env -u DISPLAY tools/with-display.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
+	tools/test-run.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
 endef
 
 # The Windows build's checks under Wine run with the rest when that build and Wine are here.
@@ -111,10 +112,13 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
-# The Wine checks of that build alone (make test runs them too, when it is there).
+# The Wine checks of that build alone (make test runs them too, when it is there). Its only job
+# is that check, so a skip fails it.
+NO_WINDOWS_BUILD = make test-windows: no $(WINDOWS_BUILD)/simple-demo.exe to check: run make windows first
 test-windows: build
+	@test -f $(WINDOWS_BUILD)/simple-demo.exe || { echo "$(NO_WINDOWS_BUILD)" >&2; exit 1; }
 	@tools/ensure-packages.sh tools/packages-windows.txt
-	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
 
 # The browser build: the page and the files it loads in $(WEB_BUILD)/site/, from the viewer's own
 # sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source
@@ -144,7 +148,7 @@ $(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-loc
 # native viewer (whose first frame it is held to) in a private virtual X server. The browser
 # needs no display.
 test-web: build web $(BROWSER_DRIVER)/node_modules/.package-lock.json
-	env -u DISPLAY tools/with-display.sh $(CTEST) --test-dir $(BUILD) -L web
+	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -L web
 
 # The page's load time, from opening it to its first drawn frame, in headless Chromium.
 bench-web: $(BROWSER_DRIVER)/node_modules/.package-lock.json

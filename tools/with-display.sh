@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a command with an X display: the current one, or a private virtual X server (Xvfb)
 # started for the command and stopped after it. With --window-manager, openbox runs on the
-# private server too, as on a desktop: it frames, places and focuses the windows.
+# private server too, as on a desktop: it frames, places and focuses the windows. The command
+# starts only once the server, and openbox, are ready; each wait has a bound and, when it runs
+# out, fails with one line saying what it waited for and what it saw.
 #   with-display.sh [--window-manager] COMMAND...
 set -eu
 manager=false
@@ -16,7 +18,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
 server=
 wm=
+probe=
 stop() {
+    [ -z "$probe" ] || { kill "$probe" 2>/dev/null; wait "$probe" 2>/dev/null || true; }
     [ -z "$wm" ] || { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null || true; }
     [ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; }
     rm -rf "$work"
@@ -39,29 +43,64 @@ fail() {
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 server=$!
-tries=0
-until [ "$(wc -l <"$work/display")" -ge 1 ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
-        fail "Xvfb did not start within 10 s:" "$work/xvfb.log"
-    fi
-    sleep 0.1
-done
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
 
-# The window manager is ready once it has announced itself on the root window.
-if $manager; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm=$!
-    tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 100 ] || ! kill -0 "$wm" 2>/dev/null; then
-            fail "openbox did not take over $DISPLAY within 10 s:" "$work/openbox.log"
+# Waits until the shell condition $1 holds, for $2 seconds at most, while process $3 runs. On
+# timeout it fails with one line: what it waited for ($4), for how long, and what it saw ($seen,
+# which the condition may set). If the process ends first, its log ($5) is shown.
+wait_for() {
+    deadline=$(($(date +%s) + $2))
+    seen="nothing"
+    until eval "$1"; do
+        if ! kill -0 "$3" 2>/dev/null; then
+            fail "$4: the process it needs ended first; its messages:" "$5"
+        fi
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "with-display: $4: not done within $2 s (saw: $seen)" >&2
+            exit 1
         fi
         sleep 0.1
     done
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+wait_for '[ "$(wc -l <"$work/display")" -ge 1 ]' 30 "$server" "Xvfb to take clients" \
+    "$work/xvfb.log"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+# Whether the probe window has been framed by the window manager: it has a parent other than
+# the root window, and the frame's extents are published on it.
+framed() {
+    parent=$(xwininfo -tree -name "$probe_title" 2>/dev/null | sed -n 's/^ *Parent window id: //p')
+    extents=$(xprop -name "$probe_title" _NET_FRAME_EXTENTS 2>/dev/null)
+    seen="parent ${parent:-none}; ${extents:-no _NET_FRAME_EXTENTS}"
+    case "$parent" in '' | *'(the root window)'*) return 1 ;; esac
+    case "$extents" in *' = '*) return 0 ;; *) return 1 ;; esac
+}
+
+announced() {
+    seen=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)
+    case "$seen" in *'window id'*) return 0 ;; *) return 1 ;; esac
+}
+
+if $manager; then
+    # In a fresh system, fontconfig has no cache yet for the X11 font folders; openbox would
+    # build it while drawing its first frame, that is while the first test waits for its window.
+    if ! timeout 300 fc-cache >"$work/fc-cache.log" 2>&1; then
+        fail "fc-cache did not finish within 300 s; its messages:" "$work/fc-cache.log"
+    fi
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    wait_for announced 30 "$wm" "openbox to announce itself on $DISPLAY" "$work/openbox.log"
+    # Announced is not ready: ready means it has managed a window. A small titled probe window
+    # is mapped, framed by openbox (reparented, _NET_FRAME_EXTENTS set) and closed again.
+    probe_title="with-display probe $$"
+    xmessage -title "$probe_title" -fn fixed -geometry 120x40+0+0 probe >"$work/probe.log" 2>&1 &
+    probe=$!
+    wait_for framed 30 "$probe" "openbox to frame a probe window on $DISPLAY" "$work/probe.log"
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null || true
+    probe=
 fi
 
 status=0
