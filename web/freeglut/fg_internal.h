@@ -41,7 +41,7 @@ void fgWarning(const char *fmt, ...);
 
 #define FREEGLUT_EXIT_IF_NOT_INITIALISED(string)                                                   \
     if (!fgState.Initialised) {                                                                    \
-        fgError(" ERROR:  Function <%s> called without first calling 'glutInit'.", (string));     \
+        fgError(" ERROR:  Function <%s> called without first calling 'glutInit'.", (string));      \
     }
 
 #endif
