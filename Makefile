@@ -50,6 +50,7 @@ test: build
 	$(call run_suite,$(BUILD))
 	@$(if $(WINE_CHECKS),true,echo "Skipped the Windows build's checks under Wine: they need \
 	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
+	@echo "The browser page's checks (label web) run with make test-web."
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
