@@ -94,11 +94,7 @@ TEST_F(ViewerRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 
 TEST_F(ViewerRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_TRUE(start(program, WOOD_DIR));
-    Frame first, moving;
-    ASSERT_TRUE(ok(grabFrame(viewer, first)));
-    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
-    ASSERT_TRUE(ok(changeFrom(viewer, first, moving)));
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+    ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
 }
 
 // What the window manager's close button does: the viewer ends as after ESC, saying nothing.

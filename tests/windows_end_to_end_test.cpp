@@ -239,11 +239,7 @@ TEST_F(WineRun, PStartsAndStopsTheSlideAndOtherKeysDoNothing) {
 
 TEST_F(WineRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_TRUE(startWithFixture());
-    Frame first, moving;
-    ASSERT_TRUE(ok(grabFrame(viewer, first)));
-    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
-    ASSERT_TRUE(ok(changeFrom(viewer, first, moving)));
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+    ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
 }
 
 TEST_F(WineRun, DragZoomsAndRightClickRestoresTheFirstFrame) {

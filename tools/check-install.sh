@@ -5,7 +5,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-install-XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder check-install)
 trap 'rm -rf "$work"' EXIT
 
 make -C "$root" --no-print-directory install BUILD="$build" DESTDIR="$work/staged" PREFIX=/opt/sd

@@ -6,7 +6,8 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-package-XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder check-package)
 trap 'rm -rf "$work"' EXIT
 
 set -- "$build"/simple-demo_*_*.deb

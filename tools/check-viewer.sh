@@ -6,7 +6,8 @@ set -eu
 probe=$1
 program=$2
 texture=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/check-viewer-XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder check-viewer)
 trap 'rm -rf "$work"' EXIT
 
 if ! (cd "$work" && "$probe" "$texture" "$program"); then

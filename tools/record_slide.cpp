@@ -120,8 +120,7 @@ int main(int argc, char **argv) {
     const std::string directory = argv[1];
     Viewer viewer;
     Frame start;
-    if (!startToolViewer("record_slide", viewer, argv[2]) ||
-        !reported("record_slide", settledFrame(viewer, start)) ||
+    if (!startToolViewer("record_slide", viewer, argv[2], start) ||
         !reported("record_slide", pressKey(viewer, {"p"}))) {
         return 1;
     }

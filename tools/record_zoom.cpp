@@ -113,8 +113,7 @@ int main(int argc, char **argv) {
     const std::string directory = argv[1];
     Viewer viewer;
     Frame frame;
-    if (!startToolViewer("record_zoom", viewer, argv[2]) ||
-        !reported("record_zoom", settledFrame(viewer, frame))) {
+    if (!startToolViewer("record_zoom", viewer, argv[2], frame)) {
         return 1;
     }
     for (double d : distances) {

@@ -14,8 +14,7 @@ int main(int argc, char **argv) {
     const std::string program = argv[2];
     Viewer viewer;
     Frame frame;
-    if (!startToolViewer("screenshot", viewer, program) ||
-        !reported("screenshot", settledFrame(viewer, frame))) {
+    if (!startToolViewer("screenshot", viewer, program, frame)) {
         return 1;
     }
     if (!writePng(argv[1], frame)) {

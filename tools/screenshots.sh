@@ -10,7 +10,8 @@ tools=$(dirname "$(realpath "$0")")
 convert=/usr/bin/convert # ImageMagick's own, whatever else comes first on PATH
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-work=$(mktemp -d "${TMPDIR:-/tmp}/screenshots.XXXXXX")
+. "$tools/temp-folder.sh"
+work=$(temp_folder screenshots)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 

@@ -19,11 +19,8 @@ while :; do
     shift
 done
 
-base=${TMPDIR:-/tmp}
-if ! root=$(mktemp -d "$base/simple-demo-run.XXXXXX"); then
-    echo "test-run: cannot make the run's temporary folder in $base" >&2
-    exit 1
-fi
+. "$tools/temp-folder.sh"
+root=$(temp_folder simple-demo-run)
 # A Wine check cut short leaves its private Wine server, and the Windows services it keeps,
 # running for a while: they are ended with the run, then everything in the root goes.
 clean_up() {

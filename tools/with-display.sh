@@ -15,7 +15,8 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/with-display.XXXXXX")
+. "$(dirname "$0")/temp-folder.sh"
+work=$(temp_folder with-display)
 server=
 wm=
 probe=

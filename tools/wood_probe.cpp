@@ -51,8 +51,7 @@ int main(int argc, char **argv) {
     }
     Viewer viewer;
     Frame frame;
-    if (!startToolViewer("wood-probe", viewer, argv[2], ".") ||
-        !reported("wood-probe", settledFrame(viewer, frame))) {
+    if (!startToolViewer("wood-probe", viewer, argv[2], frame, ".")) {
         return 2;
     }
     if (frame.width != side || frame.height != side) {

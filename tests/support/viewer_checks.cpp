@@ -133,6 +133,14 @@ void expectEscExitsCleanly(Viewer &viewer, int timeoutMs) {
     expectEndsWithStatusZero(viewer, timeoutMs);
 }
 
+void expectEscQuitsWhileTheSlideRuns(Viewer &viewer, int timeoutMs) {
+    Frame first, moving;
+    ASSERT_TRUE(ok(grabFrame(viewer, first)));
+    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
+    ASSERT_TRUE(ok(changeFrom(viewer, first, moving))) << "p did not start the slide";
+    expectEscExitsCleanly(viewer, timeoutMs);
+}
+
 void expectStandardError(Viewer &viewer, const std::string &expected,
                          const std::function<std::string(const std::string &)> &ownLines) {
     EXPECT_EQ(ownLines(stopViewer(viewer).errors), expected);

@@ -57,6 +57,9 @@ void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs);
 // ESC ends the viewer within `timeoutMs`, with exit status 0.
 void expectEscExitsCleanly(Viewer &viewer, int timeoutMs);
 
+// p starts the slide; ESC still ends the viewer within `timeoutMs`, with exit status 0.
+void expectEscQuitsWhileTheSlideRuns(Viewer &viewer, int timeoutMs);
+
 // Stops the viewer (if it still runs) and checks that it wrote `expected` on standard error and
 // nothing else, after `ownLines` took out what the platform itself prints there.
 void expectStandardError(

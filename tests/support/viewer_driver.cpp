@@ -211,6 +211,15 @@ Outcome grabFrame(Viewer &viewer, Frame &frame) {
     return viewer.backend.grab(frame);
 }
 
+// After a short pause (a sixth of the settle span, 50 ms at most), the viewer's next frame.
+Outcome nextGrab(Viewer &viewer, int span, const std::string &waiting, Frame &frame) {
+    pauseMs(std::min(50, span / 6));
+    if (Outcome s = stillRunning(viewer, waiting); !s) {
+        return s;
+    }
+    return grabFrame(viewer, frame);
+}
+
 // Grabs until the picture has held for the settle span; `last` starts as the latest grab.
 Outcome holdingFrame(Viewer &viewer, Frame &last, const std::string &waiting) {
     const int span = settleSpanMs(viewer), bound = boundMs(viewer);
@@ -223,12 +232,8 @@ Outcome holdingFrame(Viewer &viewer, Frame &last, const std::string &waiting) {
                           " (" + std::to_string(changes) + " changes; it must hold for " +
                           std::to_string(span) + " ms)");
         }
-        pauseMs(std::min(50, span / 6));
-        if (Outcome s = stillRunning(viewer, "for the picture to settle"); !s) {
-            return s;
-        }
         Frame next;
-        if (Outcome s = grabFrame(viewer, next); !s) {
+        if (Outcome s = nextGrab(viewer, span, "for the picture to settle", next); !s) {
             return s;
         }
         if (next != last) {
@@ -281,12 +286,8 @@ Outcome unchangedFrame(Viewer &viewer, const Frame &before) {
     const int span = settleSpanMs(viewer);
     const Clock::time_point start = Clock::now();
     while (msSince(start) < span) {
-        pauseMs(std::min(50, span / 6));
-        if (Outcome s = stillRunning(viewer, "to see the picture stay"); !s) {
-            return s;
-        }
         Frame now;
-        if (Outcome s = grabFrame(viewer, now); !s) {
+        if (Outcome s = nextGrab(viewer, span, "to see the picture stay", now); !s) {
             return s;
         }
         if (now != before) {
