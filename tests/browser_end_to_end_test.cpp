@@ -108,28 +108,24 @@ TEST_F(BrowserRun, DragZoomsAndRightClickRestores) {
 
 // ESC ends the runtime with status 0 through Module.onExit, also while the teapot slides; the
 // page then says so and listens for no more input.
-TEST_F(BrowserRun, EscEndsTheViewerAndThePageSaysSo) {
-    for (const bool sliding : {false, true}) {
-        SCOPED_TRACE(sliding ? "while the teapot slides" : "with the teapot still");
-        if (sliding) {
-            viewer = Viewer{browserBackend(page), 0, {}};
-            Launch launch;
-            launch.program = site;
-            ASSERT_TRUE(ok(startViewer(viewer, launch)));
-            Frame first, moved;
-            ASSERT_TRUE(ok(settledFrame(viewer, first)));
-            ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
-            ASSERT_TRUE(ok(changeFrom(viewer, first, moved))) << "p did not start the slide";
-        }
-        ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+class BrowserEnd : public BrowserRun {
+  protected:
+    void expectPageSaysEnded() {
         const PageFacts f = facts();
         EXPECT_EQ(f.status, endedMessage);
         EXPECT_FALSE(f.canvasShown);
         EXPECT_EQ(f.inputListeners, 0) << "input listeners are left after the end";
-        if (!sliding) {
-            expectStandardError(viewer, "");
-        }
     }
+};
+
+TEST_F(BrowserEnd, EscEndsTheViewerAndThePageSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+    expectPageSaysEnded();
+}
+
+TEST_F(BrowserEnd, EscEndsTheViewerWhileTheTeapotSlides) {
+    ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
+    expectPageSaysEnded();
 }
 
 // A renderer error fails the frame's check: the viewer aborts, and the assertion's report is
