@@ -12,8 +12,10 @@
 
 namespace {
 
-// A reply may wait for the browser to start or for a screenshot; none takes this long.
+// A reply may wait for the browser to start or for a screenshot; none takes this long. Node,
+// told to stop, closes the browser within the second.
 constexpr int replyWaitMs = 30000;
+constexpr int stopWaitMs = 10000;
 
 std::string decodeBase64(const std::string &text) {
     static const std::string alphabet =
@@ -95,12 +97,14 @@ Outcome ask(BrowserPage &page, const std::string &command, std::string &reply) {
     while ((end = page.pending.find('\n')) == std::string::npos) {
         pollfd ready = {page.fromNode, POLLIN, 0};
         if (::poll(&ready, 1, replyWaitMs) <= 0) {
+            closeChannel(page); // its answers would come out of step from now on
             return failed("the browser driver did not answer \"" + command + "\" within " +
                           std::to_string(replyWaitMs / 1000) + " s");
         }
         char buffer[65536];
         const ssize_t got = read(page.fromNode, buffer, sizeof buffer);
         if (got <= 0) {
+            closeChannel(page);
             return failed("the browser driver ended without answering \"" + command + "\"");
         }
         page.pending.append(buffer, static_cast<size_t>(got));
@@ -187,6 +191,16 @@ std::string pageErrors(BrowserPage &page) {
     return page.errors.empty() ? "" : page.errors + "\n";
 }
 
+bool endsWithin(pid_t pid, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return true;
+        }
+        usleep(20 * 1000);
+    }
+    return false;
+}
+
 // Hears the last of the page, then ends Node, which closes the browser and the server.
 void killPage(BrowserPage &page) {
     if (page.pid <= 0) {
@@ -196,15 +210,14 @@ void killPage(BrowserPage &page) {
     pageErrors(page);
     ask(page, "stop");
     closeChannel(page);
-    for (int waited = 0; waited < replyWaitMs; waited += 20) {
-        if (waitpid(page.pid, nullptr, WNOHANG) == page.pid) {
-            page.pid = -1;
-            return;
+    // puppeteer closes the browser on SIGTERM; a Node that ignores even that is killed.
+    if (!endsWithin(page.pid, stopWaitMs)) {
+        kill(page.pid, SIGTERM);
+        if (!endsWithin(page.pid, stopWaitMs)) {
+            kill(page.pid, SIGKILL);
+            waitpid(page.pid, nullptr, 0);
         }
-        usleep(20 * 1000);
     }
-    kill(page.pid, SIGKILL);
-    waitpid(page.pid, nullptr, 0);
     page.pid = -1;
 }
 
@@ -243,7 +256,7 @@ ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page) {
     b.poll = [page] { return pollPage(*page); };
     b.errors = [page] { return pageErrors(*page); };
     b.kill = [page] { killPage(*page); };
-    return b;
+    return watchedBackend(b);
 }
 
 Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {

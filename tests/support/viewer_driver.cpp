@@ -1,5 +1,7 @@
 #include "tests/support/viewer_driver.h"
 
+#include "tests/support/watchdog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sys/wait.h>
@@ -55,6 +57,25 @@ int boundMs(const Viewer &viewer) {
 }
 
 } // namespace
+
+ViewerBackend watchedBackend(const ViewerBackend &b) {
+    const std::string on = " (" + b.name + " back end)";
+    ViewerBackend w = b;
+    w.spawn = watchedStep("starting the viewer" + on, b.spawn);
+    w.windowShown = watchedStep("looking for the viewer's window" + on, b.windowShown);
+    w.hasFocus = watchedStep("asking for the keyboard focus" + on, b.hasFocus);
+    w.key = watchedStep("pressing a key" + on, b.key);
+    w.movePointer = watchedStep("moving the pointer" + on, b.movePointer);
+    w.button = watchedStep("pressing or releasing a button" + on, b.button);
+    w.grab = watchedStep("grabbing a frame" + on, b.grab);
+    w.geometry = watchedStep("asking where the window is" + on, b.geometry);
+    w.close = watchedStep("closing the window" + on, b.close);
+    w.windowManager = watchedStep("looking for a window manager" + on, b.windowManager);
+    w.poll = watchedStep("asking whether the viewer has ended" + on, b.poll);
+    w.errors = watchedStep("reading the viewer's standard error" + on, b.errors);
+    w.kill = watchedStep("ending the viewer" + on, b.kill);
+    return w;
+}
 
 Outcome failed(const std::string &error) {
     return {false, error};

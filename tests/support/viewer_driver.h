@@ -106,6 +106,10 @@ struct ViewerBackend {
     std::function<void()> kill;
 };
 
+// The same back end with every step watched: one that has not returned after a minute ends the
+// process with a line naming it (see watchdog.h). Each back end returns its record through it.
+ViewerBackend watchedBackend(const ViewerBackend &backend);
+
 // The X11 back end: the program runs under `prefix` in the X server at $DISPLAY, in a process
 // group of its own; input goes through XTEST, frames are read off the screen.
 ViewerBackend x11Backend(const std::vector<std::string> &prefix = {});

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "tests/support/viewer_driver.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/x11_window.h"
 
 namespace {
@@ -417,5 +418,5 @@ ViewerBackend x11Backend(const std::vector<std::string> &prefix) {
         return run->errors;
     };
     b.kill = [run] { killRun(*run); };
-    return b;
+    return watchedBackend(b);
 }
