@@ -4,6 +4,7 @@
 
 #include "app/state.h"
 #include "tests/support/temp_root.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/x11_window.h"
 
 #include <GL/freeglut.h>
@@ -124,7 +125,10 @@ void openTestWindow(int width, int height) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
     glutInitWindowPosition(100, 100);
-    glutCreateWindow("Simple Demo test");
+    // The toolkit waits, without a bound, for the window to be mapped; a window manager that
+    // never gets to it would hang the test.
+    watched("opening the test's own window (the toolkit waits for it to be mapped)",
+            [] { glutCreateWindow("Simple Demo test"); });
     glutDisplayFunc([] {}); // the toolkit insists on one; tests draw frames themselves
     // The front buffer holds what was drawn only once the window is on screen.
     glutWindowStatusFunc([](int state) { shown = state == GLUT_FULLY_RETAINED; });

@@ -30,9 +30,7 @@ Watch &w = *new Watch;
         const long watching = w.generation;
         if (!w.changed.wait_until(held, w.deadline,
                                   [&] { return !w.armed || w.generation != watching; })) {
-            std::fprintf(stderr,
-                         "viewer driver: %s did not return within %d s (an X server held by "
-                         "another client answers nothing); giving up\n",
+            std::fprintf(stderr, "watchdog: %s did not return within %d s; giving up\n",
                          w.current.c_str(), stepLimitMs / 1000);
             std::fflush(stderr);
             _exit(1);

@@ -1,9 +1,9 @@
 #pragma once
 
-// A back-end step that never returns (an X request to a server another client holds grabbed
-// gets no answer, for one) would hang its caller without a word, until something kills it. The
-// watchdog ends the process instead, with one line saying which step hung and for how long; the
-// viewers it started die with it.
+// A step that never returns (an X request to a server another client holds grabbed, or the
+// toolkit waiting for a window no window manager maps) would hang its caller without a word,
+// until something kills it. The watchdog ends the process instead, with one line saying which
+// step hung and for how long; the viewers it started die with it.
 #include <functional>
 #include <string>
 #include <type_traits>
