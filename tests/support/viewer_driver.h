@@ -29,9 +29,10 @@
 // Back ends: the operations reach the viewer through the ViewerBackend record of functions in
 // `viewer.backend`. x11Backend(prefix) is the X11 one; the prefix is what the program is started
 // under: nothing, {"wine"}, or {"qemu-aarch64", "-L", ROOT}. Another back end (a browser page,
-// say) fills the same record with its own functions, and every operation and shared check above
-// it works unchanged. Key names are X keysym names ("Escape", "p", "space"); pointer positions
-// are drawing-area pixels from the top left; buttons are 1 (left), 2 (middle), 3 (right).
+// say) fills the same record with its own functions and returns it through watchedBackend(), so
+// that a step that never returns ends the process with a line; every operation and shared check
+// above it works unchanged. Key names are X keysym names ("Escape", "p", "space"); pointer
+// positions are drawing-area pixels from the top left; buttons are 1 (left), 2 (middle), 3 (right).
 #include <functional>
 #include <string>
 #include <vector>
