@@ -4,12 +4,12 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package arm64 test-arm64
+	install uninstall package arm64 test-arm64 web serve-web test-web bench-web
 
 # The viewer alone needs only tools/packages-viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages-viewer.txt
-ifneq ($(filter test test-windows test-arm64 sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-arm64 test-web sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages-test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -39,7 +39,7 @@ run: build
 # tools/test-run.sh gives each run a temporary root of its own and removes it afterwards.
 CTEST = --output-on-failure -j $(JOBS)
 define run_suite
-	tools/test-run.sh $(CTEST) --test-dir $(1)
+	tools/test-run.sh $(CTEST) --test-dir $(1) -LE web
 	@echo "The end-to-end tests again, under the openbox window manager:"
 	tools/test-run.sh --window-manager $(CTEST) --test-dir $(1) -L end_to_end
 endef
@@ -57,6 +57,7 @@ test: build
 	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
 	@$(if $(ARM64_CHECKS),true,echo "Skipped the arm64 package's checks under qemu: they need \
 	  $(ARM64_BUILD)/simple-demo_<version>_arm64.deb (make arm64) and qemu-aarch64")
+	@echo "The browser page's checks (label web) run with make test-web."
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
 bench: build
@@ -158,3 +159,37 @@ test-arm64: build
 check-fresh:
 	@tools/ensure-packages.sh tools/packages-fresh.txt
 	tools/check-fresh.sh
+
+# The browser build: the page and the files it loads in $(WEB_BUILD)/site/, from the viewer's own
+# sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source
+# packages, fetched once. Emscripten's optimiser needs Debian's acorn, which a Node from
+# elsewhere finds only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_SIZE_LIMIT_KB = 768
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@tools/ensure-packages.sh tools/packages-viewer.txt tools/packages-web.txt
+	tools/web-sources.sh $(WEB_BUILD)
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@tools/check-web-size.sh $(WEB_BUILD)/site $(WEB_SIZE_LIMIT_KB)
+
+# Serves the page on 127.0.0.1 on a free port and prints its address; Ctrl-C stops it.
+serve-web:
+	node tools/serve-web.mjs $(WEB_BUILD)/site
+
+# puppeteer-core, at the version package-lock.json pins, for the browser checks.
+BROWSER_DRIVER = tests/support/browser
+$(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-lock.json
+	@command -v npm >/dev/null || { echo "the browser checks need npm: apt-get install npm"; exit 1; }
+	cd $(BROWSER_DRIVER) && npm ci --no-audit --no-fund
+
+# The page checked in headless Chromium through the viewer driver's browser back end, beside the
+# native viewer (whose first frame it is held to) in a private virtual X server. The browser
+# needs no display.
+test-web: build web $(BROWSER_DRIVER)/node_modules/.package-lock.json
+	tools/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -L web
+
+# The page's load time, from opening it to its first drawn frame, in headless Chromium.
+bench-web: $(BROWSER_DRIVER)/node_modules/.package-lock.json
+	node bench/web_load_time.mjs $(WEB_BUILD)/site

@@ -16,3 +16,7 @@ FILE *openForReading(const char *path);
 // Writes the folder holding the running executable into `folder` (UTF-8, '/' as separator, no
 // trailing '/'); false when it cannot be found or does not fit in `size` bytes.
 bool executableFolder(char *folder, size_t size);
+
+// Ends the viewer with `status`, as exit does. In a browser page the toolkit's timers would
+// keep a plain exit from ending anything, so there it ends the runtime outright.
+[[noreturn]] void endViewer(int status);

@@ -2,6 +2,7 @@
 #include "app/platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,4 +43,8 @@ bool executableFolder(char *folder, size_t size) {
     }
     *slash = '\0';
     return true;
+}
+
+void endViewer(int status) {
+    std::exit(status);
 }

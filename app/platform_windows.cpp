@@ -2,6 +2,7 @@
 #include "app/platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <windows.h>
 
 namespace {
@@ -48,4 +49,8 @@ bool executableFolder(char *folder, size_t size) {
     }
     *lastSeparator = '\0';
     return true;
+}
+
+void endViewer(int status) {
+    std::exit(status);
 }

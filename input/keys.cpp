@@ -1,7 +1,6 @@
 #include "input/keys.h"
 
-#include <cstdlib>
-
+#include "app/platform.h"
 #include "input/animation.h"
 
 namespace {
@@ -10,7 +9,7 @@ constexpr unsigned char escKey = 27;
 
 void keyboard(unsigned char key, int, int) {
     if (key == escKey) {
-        std::exit(0);
+        endViewer(0);
     }
     if (key == 'p') {
         toggleAnimation();

@@ -3,10 +3,12 @@
 # configuration under FOLDER: deb-src entries for the same archives and suites the machine's own
 # apt sources name, with their Signed-By keys, so the Release signature and every checksum are
 # checked as apt always does. The machine's apt files are only read, never changed.
-# Usage: debian-source.sh PACKAGE FOLDER   (the unpacked tree ends up in FOLDER/src/)
+# Usage: debian-source.sh PACKAGE FOLDER [OPTION...]   (the unpacked tree ends up in FOLDER/src/;
+# OPTIONs go to apt-get source, e.g. --tar-only to fetch the upstream tarball alone)
 set -eu
 package=$1
 folder=$(mkdir -p "$2" && cd "$2" && pwd)
+shift 2
 apt_dir=$folder/apt
 
 rm -rf "$apt_dir" "$folder/src"
@@ -58,4 +60,4 @@ fi
 
 private_apt update
 cd "$folder/src"
-private_apt source "$package"
+private_apt source "$@" "$package"
