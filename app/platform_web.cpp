@@ -4,6 +4,9 @@
 
 #include <emscripten.h>
 
+// A page's standard streams are the browser's console; there are no descriptors to fill in.
+void openStandardStreams() {}
+
 // Nothing there blocks: the files are in memory.
 FILE *openForReading(const char *path) {
     return std::fopen(path, "rb");
