@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "driver/gl_window.h"
 #include "input/animation.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
-#include "tests/support/gl_window.h"
 
 namespace {
 

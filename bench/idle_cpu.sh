@@ -1,6 +1,6 @@
 #!/bin/sh
 # CPU time the viewer uses while it waits with the animation stopped.
-# Usage: bench/idle_cpu.sh BUILD_DIR [SECONDS]   (needs a display; see tools/with-display.sh)
+# Usage: bench/idle_cpu.sh BUILD_DIR [SECONDS]   (needs a display; see tools/run/with-display.sh)
 set -eu
 build=$1
 seconds=${2:-5}

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
+#include "driver/ppm_cases.h"
+#include "driver/temp_root.h"
 #include "scene/ppm.h"
-#include "tests/support/ppm_cases.h"
-#include "tests/support/temp_root.h"
 
 namespace {
 

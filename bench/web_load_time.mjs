@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 
 const site = process.argv[2];
 const runs = Number(process.argv[3] ?? 7);
-const driver = fileURLToPath(new URL('../tests/support/browser/page_driver.mjs', import.meta.url));
+const driver = fileURLToPath(new URL('../driver/browser/page_driver.mjs', import.meta.url));
 
 // One browser, one page, one answer; a page with no drawn frame after 30 s fails the run.
 async function loadOnce() {

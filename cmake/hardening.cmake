@@ -3,7 +3,7 @@
 # calls, and a read-only symbol table bound at start-up. (Debian's GCC builds PIE by itself.)
 # Optimisation and debug flags stay the build type's; the build paths are mapped below.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-# It comes with the package's tools (tools/packages-package.txt), which `make package` installs
+# It comes with the package's tools (tools/packages/package.txt), which `make package` installs
 # before it configures; a build for running here does without.
 if(NOT DPKG_BUILDFLAGS)
   message(STATUS "Hardening: none, as dpkg-buildflags (package dpkg-dev) is not installed")

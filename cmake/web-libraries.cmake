@@ -1,18 +1,18 @@
 # OpenGL::GL, OpenGL::GLU and GLUT::GLUT for the browser build (Emscripten, see `make web`).
 # Emscripten brings GLUT and a fixed-function GL emulation over WebGL; web/gl_gaps.* fill what
 # the viewer needs beyond it. GLU's quadrics and camera functions and freeglut's teapot are
-# compiled from Debian's source packages (tools/web-sources.sh): the emulation's own gluLookAt
+# compiled from Debian's source packages (tools/cross/web-sources.sh): the emulation's own gluLookAt
 # (Emscripten 3.1.6) hands its arguments to the matrix library in the wrong order and leaves
 # the matrix as it was, so libglu's replaces it, and its gluPerspective with it.
 enable_language(C)
 
 set(WEB_DEBIAN_SOURCES ${CMAKE_BINARY_DIR}/debian-sources
-    CACHE PATH "Debian's freeglut and libglu sources, unpacked by tools/web-sources.sh")
+    CACHE PATH "Debian's freeglut and libglu sources, unpacked by tools/cross/web-sources.sh")
 file(GLOB freeglut_source LIST_DIRECTORIES true ${WEB_DEBIAN_SOURCES}/freeglut/src/freeglut-*)
 file(GLOB glu_source LIST_DIRECTORIES true ${WEB_DEBIAN_SOURCES}/libglu/src/glu-*)
 if(NOT IS_DIRECTORY "${freeglut_source}" OR NOT IS_DIRECTORY "${glu_source}")
   message(FATAL_ERROR "no freeglut and libglu sources in ${WEB_DEBIAN_SOURCES}: run "
-                      "tools/web-sources.sh ${CMAKE_BINARY_DIR} (or make web)")
+                      "tools/cross/web-sources.sh ${CMAKE_BINARY_DIR} (or make web)")
 endif()
 
 # The gaps layer itself calls the emulation directly; whatever links OpenGL::GL is compiled

@@ -1,6 +1,6 @@
 # The browser build's page: everything a server serves lands in site/, apart from CMake's own
 # files. simple-demo.js and simple-demo.wasm are the viewer, simple-demo.data the wood texture
-# packed into the page's working directory (cmake/wood-texture.cmake makes it), and index.html
+# packed into the page's working directory (wood/wood-texture.cmake makes it), and index.html
 # the page that runs them.
 set(site ${CMAKE_BINARY_DIR}/site)
 

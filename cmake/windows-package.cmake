@@ -1,5 +1,5 @@
 # The Windows build's output: simple-demo.exe with everything but system DLLs linked in, the
-# wood texture made on the build machine (cmake/wood-texture.cmake), and a zip holding the two.
+# wood texture made on the build machine (wood/wood-texture.cmake), and a zip holding the two.
 # libgcc, libstdc++ and the thread library go into the executable, so it needs no DLL beside it.
 target_link_options(simple-demo PRIVATE -static)
 

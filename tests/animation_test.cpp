@@ -4,8 +4,8 @@
 #include <set>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "input/animation.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/redisplay_counter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The arm64 package's viewer as a user of an arm64 machine gets it: unpacked from the .deb and run
 // under qemu-aarch64 over an arm64 userland of exactly the package's Depends and Mesa's software
-// driver (tools/arm64-userland.sh). It must find the package's own texture, draw the native
+// driver (tools/cross/arm64-userland.sh). It must find the package's own texture, draw the native
 // build's first frame and answer keys and the mouse as the native viewer does.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "driver/gl_window.h"
 #include "tests/support/case_name.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {
@@ -125,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Input, QemuInput, testing::ValuesIn(inputCases),
 // and the exit status tells CTest the test was skipped.
 int main(int argc, char **argv) {
     if (access(packaged.c_str(), R_OK) != 0 || access(userland.c_str(), R_OK) != 0) {
-        std::cout << "arm64 checks under qemu skipped: no " << packaged << " or no " << userland
-                  << " (make arm64 builds the package, tools/arm64-userland.sh unpacks both)\n";
+        std::cout
+            << "arm64 checks under qemu skipped: no " << packaged << " or no " << userland
+            << " (make arm64 builds the package, tools/cross/arm64-userland.sh unpacks both)\n";
         return 77;
     }
     testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/support/browser_backend.h"
+#include "driver/browser_backend.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "scene/camera.h"
 #include "tests/support/camera_check.h"
-#include "tests/support/gl_window.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // covers what start-up asks of the toolkit (a window with a depth buffer among it).
 #include <gtest/gtest.h>
 
+#include "driver/gl_window.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/scene_probes.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {

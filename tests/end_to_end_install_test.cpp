@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "driver/gl_window.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {

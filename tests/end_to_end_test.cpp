@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "driver/gl_window.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {

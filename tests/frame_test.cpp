@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
@@ -14,8 +15,8 @@
 #include "tests/support/board_error_wrap.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/scene_probes.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

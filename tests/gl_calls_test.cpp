@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "driver/gl_window.h"
+#include "driver/view_math.h"
+#include "driver/viewer_driver.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
-#include "tests/support/view_math.h"
-#include "tests/support/viewer_driver.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

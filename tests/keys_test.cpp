@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "input/animation.h"
 #include "input/keys.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/redisplay_counter.h"
 
 namespace {

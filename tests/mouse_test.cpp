@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "input/mouse.h"
 #include "scene/frame.h"
 #include "scene/setup.h"
 #include "tests/support/camera_check.h"
 #include "tests/support/case_name.h"
-#include "tests/support/gl_window.h"
 #include "tests/support/redisplay_counter.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

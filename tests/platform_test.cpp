@@ -13,8 +13,9 @@
 #include <unistd.h>
 
 #include "app/platform.h"
+#include "driver/gl_window.h"
 #include "tests/support/case_name.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <cmath>
 
+#include "driver/gl_window.h"
+#include "driver/view_math.h"
 #include "scene/projection.h"
-#include "tests/support/gl_window.h"
-#include "tests/support/view_math.h"
 
 namespace {
 

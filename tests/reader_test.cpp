@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "driver/ppm_cases.h"
 #include "scene/ppm.h"
 #include "tests/support/case_name.h"
-#include "tests/support/ppm_cases.h"
 
 namespace {
 

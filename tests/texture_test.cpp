@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/state.h"
+#include "driver/gl_window.h"
 #include "scene/texture.h"
 #include "tests/support/case_name.h"
-#include "tests/support/gl_window.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 

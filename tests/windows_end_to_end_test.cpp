@@ -15,9 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "driver/gl_window.h"
+#include "driver/temp_root.h"
 #include "tests/support/fixture_texture.h"
-#include "tests/support/gl_window.h"
-#include "tests/support/temp_root.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/viewer_checks.h"
 
 namespace {
@@ -30,48 +31,6 @@ constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
 constexpr int exitWaitMs = 10000; // Wine takes its time to tear a program down
 // Wine's opengl32 hands the drawing to this machine's own Mesa, so the first frame is exact.
 constexpr int firstFrameTolerance = 0;
-
-// The command's full path from PATH, or "" when it is not there.
-std::string onPath(const std::string &command) {
-    const char *path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/" + command;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return "";
-}
-
-// Runs a command with its output thrown away and waits up to `timeoutMs` for it to end;
-// returns its wait status, or -1 when it did not end in time (it is then killed).
-int runQuietly(const std::vector<std::string> &command, int timeoutMs) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        std::vector<char *> argv;
-        for (const std::string &a : command) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return status;
-        }
-        pauseMs(20);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
 
 // A Wine of our own for the whole run: a fresh prefix and Wine's server folder inside one
 // temporary folder, a server that stays up between viewers, and nothing left afterwards.

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/ppm_cases.h"
+#include "driver/ppm_cases.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bats
-# The link check of the README and the docs (tools/check-links.sh) on small pages of its own:
+# The link check of the README and the docs (tools/checks/check-links.sh) on small pages of its own:
 # links that name files pass, whatever their anchors, titles or reference form; a link to a
 # missing file fails with a line naming the page and the link; links in code, web addresses and
 # anchors within a page are not files and are left alone; pages with no link at all fail.
@@ -24,7 +24,7 @@ PAGE
 }
 
 @test "pages whose links all name files pass, and say how many they checked" {
-    run "$ROOT/tools/check-links.sh" "$pages/README.md" "$pages/docs/guide.md"
+    run "$ROOT/tools/checks/check-links.sh" "$pages/README.md" "$pages/docs/guide.md"
     assert_success
     assert_output --partial '4 relative links and images in 2 pages'
 }
@@ -33,7 +33,7 @@ PAGE
     # what is put into the guide | the broken target reported
     while IFS='|' read -r line target; do
         printf '# Guide\n[back](../README.md)\n%s\n' "$line" >"$pages/docs/guide.md"
-        run "$ROOT/tools/check-links.sh" "$pages/README.md" "$pages/docs/guide.md"
+        run "$ROOT/tools/checks/check-links.sh" "$pages/README.md" "$pages/docs/guide.md"
         assert_failure
         assert_output --partial "docs/guide.md links to $target, which does not exist"
     done <<'CASES'
@@ -46,7 +46,7 @@ CASES
 
 @test "pages with no relative link at all fail" {
     printf '# Nothing\n[Debian](https://www.debian.org/)\n' >"$pages/README.md"
-    run "$ROOT/tools/check-links.sh" "$pages/README.md"
+    run "$ROOT/tools/checks/check-links.sh" "$pages/README.md"
     assert_failure
     assert_output --partial 'no relative links found'
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bats
-# tools/ensure-packages.sh, with dpkg-query, id and apt-get stubbed: which packages it finds
+# tools/run/ensure-packages.sh, with dpkg-query, id and apt-get stubbed: which packages it finds
 # missing in its lists, and what it does about them as root and as another user.
 
 load ../support/script_stubs
@@ -16,7 +16,7 @@ run_case() {
     shift
     INSTALLED="$*"
     export STUB_UID INSTALLED
-    run "$ROOT/tools/ensure-packages.sh" "$list"
+    run "$ROOT/tools/run/ensure-packages.sh" "$list"
 }
 
 @test "nothing missing: no install and no output, as root or not" {
@@ -53,7 +53,7 @@ install -y -qq alpha gamma"
 @test "every list given is read; comments and blank lines name no package" {
     other=$BATS_TEST_TMPDIR/other.txt
     echo delta >"$other"
-    INSTALLED='alpha beta gamma' STUB_UID=1000 run "$ROOT/tools/ensure-packages.sh" "$list" "$other"
+    INSTALLED='alpha beta gamma' STUB_UID=1000 run "$ROOT/tools/run/ensure-packages.sh" "$list" "$other"
     assert_failure
     assert_line 'missing Debian packages: delta'
     assert_equal "$(calls_of dpkg-query | awk '{ print $NF }' | tr '\n' ' ')" 'alpha beta gamma delta '

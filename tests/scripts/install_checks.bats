@@ -1,5 +1,5 @@
 #!/usr/bin/env bats
-# The checks of an installed viewer's files (tools/check-installed-files.sh, which the install
+# The checks of an installed viewer's files (tools/checks/check-installed-files.sh, which the install
 # and package checks run) on a small installed tree made from the package's own files: it
 # passes as made, and each fault put into it fails the check with a line naming it. Then the
 # package check's own first step, finding the one package to check.
@@ -23,7 +23,7 @@ setup() {
 }
 
 check_tree() {
-    run "$ROOT/tools/check-installed-files.sh" "$BATS_TEST_TMPDIR/staged" /opt/sd 2.3.4
+    run "$ROOT/tools/checks/check-installed-files.sh" "$BATS_TEST_TMPDIR/staged" /opt/sd 2.3.4
 }
 
 @test "the tree as installed passes, and says what it checked" {
@@ -62,7 +62,7 @@ CASES
     mkdir -p "$build"
     for debs in '' 'simple-demo_1_amd64.deb simple-demo_2_amd64.deb'; do
         for deb in $debs; do : >"$build/$deb"; done
-        run "$ROOT/tools/check-package.sh" "$build"
+        run "$ROOT/tools/checks/check-package.sh" "$build"
         assert_failure
         assert_output --partial "check-package: not one package in $build"
     done

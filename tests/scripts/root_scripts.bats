@@ -16,16 +16,16 @@ all_installed() {
 }
 
 @test "./run with a display checks the viewer's packages and hands over to make run" {
-    all_installed "$ROOT/tools/packages-viewer.txt"
+    all_installed "$ROOT/tools/packages/viewer.txt"
     DISPLAY=:7 run "$ROOT/run"
     assert_success
     assert_equal "$(calls_of make)" run
     assert_equal "$(calls_of dpkg-query | awk '{ print $NF }')" \
-        "$(packages_in "$ROOT/tools/packages-viewer.txt")"
+        "$(packages_in "$ROOT/tools/packages/viewer.txt")"
 }
 
 @test "./run with no display says so in one line and fails before building" {
-    all_installed "$ROOT/tools/packages-viewer.txt"
+    all_installed "$ROOT/tools/packages/viewer.txt"
     for display in unset empty; do
         if [ "$display" = unset ]; then
             run env -u DISPLAY "$ROOT/run"
@@ -40,17 +40,17 @@ all_installed() {
 }
 
 @test "./test checks the viewer's and the tests' packages and hands over to make test, display or not" {
-    all_installed "$ROOT/tools/packages-viewer.txt" "$ROOT/tools/packages-test.txt"
+    all_installed "$ROOT/tools/packages/viewer.txt" "$ROOT/tools/packages/test.txt"
     run env -u DISPLAY "$ROOT/test"
     assert_success
     assert_equal "$(calls_of make)" test
     assert_equal "$(calls_of dpkg-query | awk '{ print $NF }')" \
-        "$(packages_in "$ROOT/tools/packages-viewer.txt" "$ROOT/tools/packages-test.txt")"
+        "$(packages_in "$ROOT/tools/packages/viewer.txt" "$ROOT/tools/packages/test.txt")"
 }
 
 @test "a package missing for another user stops both before make" {
     for script in run test; do
-        all_installed "$ROOT/tools/packages-viewer.txt" "$ROOT/tools/packages-test.txt"
+        all_installed "$ROOT/tools/packages/viewer.txt" "$ROOT/tools/packages/test.txt"
         INSTALLED=${INSTALLED#* } # the first package of the viewer's list is missing
         : >"$CALLS"
         DISPLAY=:7 run "$ROOT/$script"

@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "tests/support/view_math.h"
+#include "driver/view_math.h"
 
 void expectModelviewIsCamera(double d) {
     GLint mode = 0;

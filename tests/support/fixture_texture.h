@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/support/gl_window.h"
+#include "driver/gl_window.h"
 
 // The fixture texture: red = column, green = row, blue mixes both, so every neighbour differs
 // and a flip, a channel swap or a one-byte shift all show.

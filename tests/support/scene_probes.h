@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gl_window.h"
-#include "tests/support/view_math.h"
+#include "driver/gl_window.h"
+#include "driver/view_math.h"
 
 // One pixel and what it must show: a colour, or the board's texel at (texRow, texColumn).
 struct Probe {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "tests/support/gl_window.h"
+#include "driver/gl_window.h"
 
 namespace {
 

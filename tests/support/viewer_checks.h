@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/viewer_driver.h"
 #include "tests/support/scene_probes.h"
-#include "tests/support/viewer_driver.h"
 
 // A driver Outcome as a test assertion: ASSERT_TRUE(ok(startViewer(...))).
 testing::AssertionResult ok(const Outcome &status);

@@ -1,0 +1,350 @@
+#include "driver/viewer_driver.h"
+
+#include "driver/watchdog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the toolkit prints, before it exits, when the X server turns its connection away; only
+// such a start is tried again, a few times at most.
+constexpr const char *displayRefused = "failed to open display";
+constexpr int startAttempts = 3;
+constexpr int focusWaitMs = 5000;
+
+int msSince(Clock::time_point start) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::string seconds(int ms) {
+    const std::string whole = std::to_string(ms / 1000);
+    return ms % 1000 == 0 ? whole + " s" : whole + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+// Fails when the viewer has ended; `waiting` says what for.
+Outcome stillRunning(Viewer &viewer, const std::string &waiting) {
+    if (!viewer.exit.ended) {
+        viewer.exit = viewer.backend.poll();
+    }
+    if (viewer.exit.ended) {
+        return failed("the viewer ended (" + describeExit(viewer.exit) + ") while waiting " +
+                      waiting + "; its standard error: \"" + viewer.backend.errors() + "\"");
+    }
+    return {};
+}
+
+// How long a wait for something the viewer must do may take: long enough for a slow viewer.
+int boundMs(const Viewer &viewer) {
+    return std::max(10000, 10 * settleSpanMs(viewer));
+}
+
+} // namespace
+
+ViewerBackend watchedBackend(const ViewerBackend &b) {
+    const std::string on = " (" + b.name + " back end)";
+    ViewerBackend w = b;
+    w.spawn = watchedStep("starting the viewer" + on, b.spawn);
+    w.windowShown = watchedStep("looking for the viewer's window" + on, b.windowShown);
+    w.hasFocus = watchedStep("asking for the keyboard focus" + on, b.hasFocus);
+    w.key = watchedStep("pressing a key" + on, b.key);
+    w.movePointer = watchedStep("moving the pointer" + on, b.movePointer);
+    w.button = watchedStep("pressing or releasing a button" + on, b.button);
+    w.grab = watchedStep("grabbing a frame" + on, b.grab);
+    w.geometry = watchedStep("asking where the window is" + on, b.geometry);
+    w.close = watchedStep("closing the window" + on, b.close);
+    w.windowManager = watchedStep("looking for a window manager" + on, b.windowManager);
+    w.poll = watchedStep("asking whether the viewer has ended" + on, b.poll);
+    w.errors = watchedStep("reading the viewer's standard error" + on, b.errors);
+    w.kill = watchedStep("ending the viewer" + on, b.kill);
+    return w;
+}
+
+Outcome failed(const std::string &error) {
+    return {false, error};
+}
+
+std::string describeExit(const Exit &exit) {
+    if (!exit.ended) {
+        return "still running";
+    }
+    if (exit.waitStatus == -1) {
+        return "its window went; not our process, so its status is unknown";
+    }
+    if (WIFEXITED(exit.waitStatus)) {
+        return "exit status " + std::to_string(WEXITSTATUS(exit.waitStatus));
+    }
+    if (WIFSIGNALED(exit.waitStatus)) {
+        return "killed by signal " + std::to_string(WTERMSIG(exit.waitStatus));
+    }
+    return "wait status " + std::to_string(exit.waitStatus);
+}
+
+bool exitedWithZero(const Exit &exit) {
+    return exit.ended && exit.waitStatus != -1 && WIFEXITED(exit.waitStatus) &&
+           WEXITSTATUS(exit.waitStatus) == 0;
+}
+
+int settleSpanMs(const Viewer &viewer) {
+    return std::max(minimumSettleSpanMs, 3 * viewer.responseMs);
+}
+
+Outcome startViewer(Viewer &viewer, const Launch &launch) {
+    for (int attempt = 1;; ++attempt) {
+        viewer.exit = {};
+        const Clock::time_point start = Clock::now();
+        if (Outcome spawned = viewer.backend.spawn(launch); !spawned) {
+            return spawned;
+        }
+        Outcome shown = failed("nothing looked at yet");
+        const bool done = waitUntil(launch.windowWaitMs, [&] {
+            viewer.exit = viewer.backend.poll();
+            return viewer.exit.ended || (shown = viewer.backend.windowShown()).ok;
+        });
+        if (done && !viewer.exit.ended) {
+            viewer.responseMs = msSince(start);
+            Frame first;
+            if (Outcome settled = settledFrame(viewer, first); !settled) {
+                return failed(settled.error + " (the first frame, " +
+                              std::to_string(viewer.responseMs) + " ms after the start)");
+            }
+            return {};
+        }
+        if (!done) {
+            return failed("no window of " + launch.program + " showed a drawn frame within " +
+                          seconds(launch.windowWaitMs) + " of its start: " + shown.error);
+        }
+        const std::string errors = viewer.backend.errors();
+        Outcome ended =
+            failed("the viewer ended (" + describeExit(viewer.exit) +
+                   ") before its window showed; its standard error: \"" + errors + "\"");
+        if (errors.find(displayRefused) == std::string::npos) {
+            return ended;
+        }
+        if (attempt == startAttempts) {
+            return failed(ended.error + " (" + std::to_string(attempt) + " starts in a row)");
+        }
+        viewer.backend.kill();
+    }
+}
+
+Outcome attachViewer(Viewer &viewer, int timeoutMs) {
+    Outcome shown = failed("nothing looked at yet");
+    if (!waitUntil(timeoutMs, [&] { return (shown = viewer.backend.windowShown()).ok; })) {
+        return failed("no running viewer's window showed a drawn frame within " +
+                      seconds(timeoutMs) + ": " + shown.error);
+    }
+    viewer.responseMs = 0; // not known: the settle span is the shortest
+    return {};
+}
+
+Outcome focusViewer(Viewer &viewer) {
+    Geometry g;
+    if (Outcome s = windowGeometry(viewer, g); !s) {
+        return s;
+    }
+    if (Outcome s = movePointer(viewer, g.width / 2, g.height / 2); !s) {
+        return s;
+    }
+    if (Outcome s = clickButton(viewer, 1); !s) {
+        return s;
+    }
+    Outcome focus;
+    if (waitUntil(focusWaitMs, [&] { return (focus = viewer.backend.hasFocus()).ok; })) {
+        return {};
+    }
+    return failed("the window did not get the keyboard focus within " + seconds(focusWaitMs) +
+                  " of a click into it: " + focus.error);
+}
+
+Outcome pressKey(Viewer &viewer, const Key &key) {
+    return viewer.backend.key(key);
+}
+
+Outcome movePointer(Viewer &viewer, int x, int y) {
+    return viewer.backend.movePointer(x, y);
+}
+
+Outcome pressButton(Viewer &viewer, int button) {
+    return viewer.backend.button(button, true);
+}
+
+Outcome releaseButton(Viewer &viewer, int button) {
+    return viewer.backend.button(button, false);
+}
+
+Outcome clickButton(Viewer &viewer, int button) {
+    if (Outcome s = pressButton(viewer, button); !s) {
+        return s;
+    }
+    return releaseButton(viewer, button);
+}
+
+Outcome drag(Viewer &viewer, int button, Point from, Point to, int step) {
+    if (Outcome s = movePointer(viewer, from.x, from.y); !s) {
+        return s;
+    }
+    if (Outcome s = pressButton(viewer, button); !s) {
+        return s;
+    }
+    const int steps =
+        std::max(1, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / std::max(1, step));
+    for (int i = 1; i <= steps; ++i) {
+        const int x = from.x + (to.x - from.x) * i / steps;
+        const int y = from.y + (to.y - from.y) * i / steps;
+        if (Outcome s = movePointer(viewer, x, y); !s) {
+            return s;
+        }
+    }
+    return releaseButton(viewer, button);
+}
+
+Outcome closeWindow(Viewer &viewer) {
+    return viewer.backend.close();
+}
+
+Outcome windowGeometry(Viewer &viewer, Geometry &geometry) {
+    return viewer.backend.geometry(geometry);
+}
+
+Outcome grabFrame(Viewer &viewer, Frame &frame) {
+    return viewer.backend.grab(frame);
+}
+
+// After a short pause (a sixth of the settle span, 50 ms at most), the viewer's next frame.
+Outcome nextGrab(Viewer &viewer, int span, const std::string &waiting, Frame &frame) {
+    pauseMs(std::min(50, span / 6));
+    if (Outcome s = stillRunning(viewer, waiting); !s) {
+        return s;
+    }
+    return grabFrame(viewer, frame);
+}
+
+// Grabs until the picture has held for the settle span; `last` starts as the latest grab.
+Outcome holdingFrame(Viewer &viewer, Frame &last, const std::string &waiting) {
+    const int span = settleSpanMs(viewer), bound = boundMs(viewer);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point changed = start;
+    int changes = 0;
+    while (msSince(changed) < span) {
+        if (msSince(start) > bound) {
+            return failed("the picture was still changing " + seconds(bound) + " after " + waiting +
+                          " (" + std::to_string(changes) + " changes; it must hold for " +
+                          std::to_string(span) + " ms)");
+        }
+        Frame next;
+        if (Outcome s = nextGrab(viewer, span, "for the picture to settle", next); !s) {
+            return s;
+        }
+        if (next != last) {
+            last = std::move(next);
+            changed = Clock::now();
+            ++changes;
+        }
+    }
+    return {};
+}
+
+Outcome settledFrame(Viewer &viewer, Frame &frame) {
+    if (Outcome s = grabFrame(viewer, frame); !s) {
+        return s;
+    }
+    return holdingFrame(viewer, frame, "the first look");
+}
+
+Outcome changeFrom(Viewer &viewer, const Frame &before, Frame &after) {
+    const int bound = boundMs(viewer);
+    Outcome grabbed;
+    const bool changed = waitUntil(
+        bound,
+        [&] {
+            grabbed = stillRunning(viewer, "for the picture to change");
+            if (grabbed) {
+                grabbed = grabFrame(viewer, after);
+            }
+            return !grabbed || after != before;
+        },
+        20);
+    if (!grabbed) {
+        return grabbed;
+    }
+    if (!changed) {
+        return failed("the picture stayed as it was for " + seconds(bound) +
+                      " after an event that must change it");
+    }
+    return {};
+}
+
+Outcome changedFrame(Viewer &viewer, const Frame &before, Frame &after) {
+    if (Outcome s = changeFrom(viewer, before, after); !s) {
+        return s;
+    }
+    return holdingFrame(viewer, after, "it first changed");
+}
+
+Outcome unchangedFrame(Viewer &viewer, const Frame &before) {
+    const int span = settleSpanMs(viewer);
+    const Clock::time_point start = Clock::now();
+    while (msSince(start) < span) {
+        Frame now;
+        if (Outcome s = nextGrab(viewer, span, "to see the picture stay", now); !s) {
+            return s;
+        }
+        if (now != before) {
+            return failed("the picture changed " + std::to_string(msSince(start)) +
+                          " ms after an event that must change nothing (" +
+                          std::to_string(differingPixels(now, before)) + " pixels differ)");
+        }
+    }
+    return {};
+}
+
+Outcome waitForExit(Viewer &viewer, int timeoutMs) {
+    if (waitUntil(timeoutMs, [&] {
+            if (!viewer.exit.ended) {
+                viewer.exit = viewer.backend.poll();
+            }
+            return viewer.exit.ended;
+        })) {
+        return {};
+    }
+    return failed("the viewer was still running " + seconds(timeoutMs) +
+                  " later, though it should have ended by itself");
+}
+
+bool stillRunsAfter(Viewer &viewer, int ms) {
+    return !waitForExit(viewer, ms);
+}
+
+Ended stopViewer(Viewer &viewer) {
+    if (!viewer.exit.ended) {
+        viewer.exit = viewer.backend.poll();
+    }
+    Ended ended = {viewer.exit, ""};
+    viewer.backend.kill();
+    ended.errors = viewer.backend.errors();
+    return ended;
+}
+
+Outcome endWithEscape(Viewer &viewer, int timeoutMs) {
+    Outcome status = pressKey(viewer, {"Escape"});
+    if (status) {
+        status = waitForExit(viewer, timeoutMs);
+    }
+    const Ended ended = stopViewer(viewer);
+    if (!status) {
+        return failed(status.error + " after ESC");
+    }
+    if (!exitedWithZero(ended.exit)) {
+        return failed("the viewer ended with " + describeExit(ended.exit) + " after ESC");
+    }
+    if (!ended.errors.empty()) {
+        return failed("the viewer wrote on standard error: \"" + ended.errors + "\"");
+    }
+    return {};
+}

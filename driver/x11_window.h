@@ -1,0 +1,12 @@
+#pragma once
+
+// Reading a window back from the X server: what is really on screen, and finding it by title.
+#include <X11/Xlib.h>
+
+#include "driver/frame.h"
+
+// The window's top-left width x height pixels; empty on failure (the window has gone).
+Frame grabWindow(Display *display, Window window, int width, int height);
+
+// The first window below `root` whose name is `title`, or 0.
+Window findWindowByTitle(Display *display, Window root, const char *title);
