@@ -15,4 +15,14 @@ target_link_options(simple-demo PRIVATE
   -sENVIRONMENT=web
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/wood.ppm@/wood.ppm")
 
+# JavaScript libraries given to the link after the toolkit's own, so theirs win: mends of
+# Emscripten's GLUT and GL emulation (docs/web.md says what each mends), one a line.
+set(web_js_libraries
+  ${CMAKE_SOURCE_DIR}/web/glut-input.js
+)
+foreach(library IN LISTS web_js_libraries)
+  target_link_options(simple-demo PRIVATE "SHELL:--js-library ${library}")
+  set_property(TARGET simple-demo APPEND PROPERTY LINK_DEPENDS ${library})
+endforeach()
+
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${site}/index.html COPYONLY)

@@ -2,16 +2,29 @@
 // serves the browser build's site/ on 127.0.0.1, opens it in Debian's chromium, headless, through
 // puppeteer-core, and answers one command a line on standard input with one line on standard
 // output. Replies start with "ok" or "error"; nothing else is written to standard output.
+//   option NAME [ARG...]   before start: how the page is opened. "phone": a phone's 390 x 844
+//                          viewport with touch; "viewport W H": a window of that size;
+//                          "no-webgl": the browser with WebGL turned off; "no-javascript"
 //   start SITE             serve SITE and open its page (returns once the page is loading)
+//   loaded                 waits until the page has loaded (its load event), then "ok"
 //   shown                  "ok yes" once the first frame is drawn and not all black, else "ok no"
 //   key NAME [shift]       a key press and release; NAME is an X keysym name ("p", "Escape")
 //   move X Y               the pointer to drawing-area pixel (X, Y)
 //   button N down|up       mouse button N: 1 left, 2 middle, 3 right
+//   wheel DY               one wheel notch over the pointer (DY < 0 up); "ok SCROLLY": how far
+//                          the page is scrolled then
+//   touch start|move X Y   one finger on drawing-area pixel (X, Y) of the page's canvas box
+//   touch end|cancel       the finger lifts, or the browser cancels its touch
+//   control NAME           presses the page's control NAME (slide, camera, end): a tap with a
+//                          phone's touch, a click otherwise
+//   mousecalls             "ok CALLS": the viewer's mouse callback calls since the last asking,
+//                          "BUTTON STATE X Y" joined by commas (the first asking starts counting)
 //   grab                   "ok W H BASE64" with the canvas's pixels, RGB rows from the top
 //   geometry               "ok X Y W H": the canvas in the page
 //   poll                   "ok running", "ok exit N" (Module.onExit) or "ok abort" (the runtime
 //                          aborted: a failed renderer check)
 //   errors                 "ok BASE64": what the viewer wrote on standard error, and page errors
+//   console                "ok BASE64": every console line of the page, of any level
 //   page                   "ok NAME=VALUE ...": what the page shows (see pageFacts)
 //   loadtime               "ok MS": from opening the page to its first drawn frame
 //   glerror                leaves an error in the page's WebGL context, as a renderer fault
@@ -30,7 +43,31 @@ import { decodePng } from './png.mjs';
 // Emscripten's own notes about its GL emulation, written on standard error at every start.
 const emulationNote = /^WARNING: using emscripten GL (emulation|immediate mode emulation)/;
 
-const state = { browser: null, page: null, server: null, profile: null, stderr: [], canvas: null };
+const state = {
+  browser: null, page: null, server: null, profile: null, stderr: [], console: [], canvas: null,
+  options: {}, touch: null,
+};
+
+// How the page is opened: the words of each `option` command, by name.
+function option(words) {
+  const known = { phone: 0, viewport: 2, 'no-webgl': 0, 'no-javascript': 0 };
+  if (!(words[0] in known) || words.length !== known[words[0]] + 1) {
+    return `error no page option ${words.join(' ')}`;
+  }
+  state.options[words[0]] = words.slice(1).map(Number);
+  return 'ok';
+}
+
+// A phone held upright: its screen, in CSS pixels, with touch and a mobile browser's layout.
+const phoneViewport = { width: 390, height: 844, hasTouch: true, isMobile: true };
+
+function viewport() {
+  if (state.options.phone) {
+    return phoneViewport;
+  }
+  const [width, height] = state.options.viewport ?? [640, 720];
+  return { width, height };
+}
 
 // SwiftShader's WebGL needs both flags, or Chromium logs a deprecation error and read-back
 // stalls. The machine's network may be closed: nothing starts that would reach out. The
@@ -70,15 +107,19 @@ async function start(site) {
   state.server = server;
   state.browser = await puppeteer.launch({
     executablePath: chromiumPath(),
-    args: chromiumArguments(state.profile),
+    args: chromiumArguments(state.profile).concat(state.options['no-webgl'] ? ['--disable-webgl'] : []),
     headless: true,
     pipe: true,
   });
   const page = await state.browser.newPage();
   state.page = page;
-  await page.setViewport({ width: 640, height: 720 });
+  await page.setViewport(viewport());
+  if (state.options['no-javascript']) {
+    await page.setJavaScriptEnabled(false);
+  }
   page.on('console', message => {
     const text = message.text();
+    state.console.push(`${message.type()}: ${text}`);
     if (message.type() === 'error' && !emulationNote.test(text)) {
       state.stderr.push(text);
     }
@@ -156,6 +197,69 @@ async function button(number, direction) {
   return 'ok';
 }
 
+// One notch, as a mouse wheel gives it (100 CSS pixels a notch in Chromium).
+async function wheel(deltaY) {
+  await state.page.mouse.wheel({ deltaY });
+  // The scroll, if any, lands in a later frame.
+  const scrolled = await state.page.evaluate(
+    () => new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(window.scrollY)))));
+  return `ok ${Math.round(scrolled)}`;
+}
+
+// One finger, through the browser's own touch input, in one DevTools session from start to end:
+// drawing-area pixels are scaled to the canvas's box, as the page may show the canvas smaller
+// than its drawing buffer, and rounded to whole CSS pixels, as a touch screen reports them.
+async function touch(phase, x, y) {
+  const types = { start: 'touchStart', move: 'touchMove', end: 'touchEnd', cancel: 'touchCancel' };
+  if (!types[phase]) {
+    return `error no touch ${phase}`;
+  }
+  const box = await canvasBox();
+  const size = await state.page.$eval('#canvas', canvas => [canvas.width, canvas.height]);
+  const touchPoints = phase === 'start' || phase === 'move' ?
+    [{ x: Math.round(box.x + x * box.width / size[0]), y: Math.round(box.y + y * box.height / size[1]) }] : [];
+  state.touch ??= await state.page.createCDPSession();
+  await state.touch.send('Input.dispatchTouchEvent', { type: types[phase], touchPoints });
+  return 'ok';
+}
+
+async function control(name) {
+  const button = await state.page.$(`#controls button#${name}`);
+  if (!button) {
+    return `error the page has no control ${name}`;
+  }
+  if (!(await button.isVisible())) {
+    return `error the control ${name} is not shown`;
+  }
+  await (state.options.phone ? button.tap() : button.click());
+  return 'ok';
+}
+
+// The viewer's mouse callback, as the toolkit calls it: through the runtime's table lookup,
+// which the page's script has as a global function.
+async function mouseCalls() {
+  const calls = await state.page.evaluate(() => {
+    if (!window.viewerMouseCalls) {
+      window.viewerMouseCalls = [];
+      const lookup = window.getWasmTableEntry;
+      window.getWasmTableEntry = pointer => {
+        const entry = lookup(pointer);
+        return pointer !== GLUT.mouseFunc ? entry : (...args) => {
+          window.viewerMouseCalls.push(args.join(' '));
+          return entry(...args);
+        };
+      };
+    }
+    return window.viewerMouseCalls.splice(0).join(',');
+  });
+  return `ok ${calls}`;
+}
+
+async function loaded() {
+  await state.page.waitForFunction(() => document.readyState === 'complete', { timeout: 20000 });
+  return 'ok';
+}
+
 async function poll() {
   // The runtime's own ABORT flag: set by an abort, and by an exit once onExit has run.
   const end = await state.page.evaluate(() => ({
@@ -172,10 +276,11 @@ async function poll() {
 const inputEvents = /^(key|mouse|pointer|touch|wheel|DOMMouseScroll|contextmenu)/;
 
 // What the page shows and holds, as NAME=VALUE words, text in base64: its title, the canvas's
-// size and whether it shows, the status line, the error report shown, if any, whether a right
-// click's context menu is let
-// through, the input listeners left on the window and canvas, and the load time (-1 before the
-// first frame).
+// drawing-buffer size, whether it shows (it has a box and is visible) and the size of its box,
+// whether the controls show, the status line, the error report shown, if any, whether a right
+// click's context menu is let through, the input listeners left on the window and canvas, the
+// load time (-1 before the first frame), the page's width and whether it is wider than the
+// window, and all the text the page shows.
 async function pageFacts() {
   const session = await state.page.createCDPSession();
   let listeners = 0;
@@ -189,10 +294,19 @@ async function pageFacts() {
   const facts = await state.page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
+    const shows = element => element.getClientRects().length > 0 &&
+      getComputedStyle(element).visibility === 'visible' ? 1 : 0;
+    const box = canvas.getBoundingClientRect();
+    const root = document.documentElement;
     return {
       title: document.title,
       canvas: `${canvas.width}x${canvas.height}`,
-      shown: canvas.hidden ? 0 : 1,
+      shown: shows(canvas),
+      box: `${Math.round(box.width)}x${Math.round(box.height)}`,
+      controls: shows(document.getElementById('controls')),
+      width: root.clientWidth,
+      wider: root.scrollWidth > root.clientWidth ? 1 : 0,
+      text: document.body.innerText,
       status: document.getElementById('status').textContent,
       report: document.getElementById('report').hidden ? '' : document.getElementById('report').textContent,
       menu: canvas.dispatchEvent(menu) ? 1 : 0,
@@ -202,7 +316,8 @@ async function pageFacts() {
   const text = value => Buffer.from(value).toString('base64');
   return `ok title=${text(facts.title)} canvas=${facts.canvas} shown=${facts.shown} ` +
     `status=${text(facts.status)} report=${text(facts.report)} menu=${facts.menu} ` +
-    `listeners=${listeners} load=${facts.load}`;
+    `listeners=${listeners} load=${facts.load} box=${facts.box} controls=${facts.controls} ` +
+    `width=${facts.width} wider=${facts.wider} text=${text(facts.text)}`;
 }
 
 async function loadTime() {
@@ -223,6 +338,9 @@ async function stop() {
 
 async function answer(line) {
   const [command, ...words] = line.trim().split(/\s+/);
+  if (command === 'option') {
+    return option(words);
+  }
   if (command === 'start') {
     return start(words.join(' '));
   }
@@ -237,6 +355,11 @@ async function answer(line) {
   case 'key': return key(words[0], words[1] === 'shift');
   case 'move': return move(Number(words[0]), Number(words[1]));
   case 'button': return button(words[0], words[1]);
+  case 'wheel': return wheel(Number(words[0]));
+  case 'touch': return touch(words[0], Number(words[1]), Number(words[2]));
+  case 'control': return control(words[0]);
+  case 'mousecalls': return mouseCalls();
+  case 'loaded': return loaded();
   case 'grab': {
     const frame = await grab();
     return `ok ${frame.width} ${frame.height} ${frame.rgb.toString('base64')}`;
@@ -247,6 +370,7 @@ async function answer(line) {
   }
   case 'poll': return poll();
   case 'errors': return `ok ${Buffer.from(state.stderr.join('\n')).toString('base64')}`;
+  case 'console': return `ok ${Buffer.from(state.console.join('\n')).toString('base64')}`;
   case 'page': return pageFacts();
   case 'loadtime': return loadTime();
   case 'glerror': {
