@@ -7,6 +7,7 @@
 //                          "no-webgl": the browser with WebGL turned off; "no-javascript"
 //   start SITE             serve SITE and open its page (returns once the page is loading)
 //   loaded                 waits until the page has loaded (its load event), then "ok"
+//   resize W H             the window W x H CSS pixels from now on, touch and all kept
 //   shown                  "ok yes" once the first frame is drawn and not all black, else "ok no"
 //   key NAME [shift]       a key press and release; NAME is an X keysym name ("p", "Escape")
 //   move X Y               the pointer to drawing-area pixel (X, Y)
@@ -255,6 +256,13 @@ async function mouseCalls() {
   return `ok ${calls}`;
 }
 
+// Touch and a phone's layout stay as they were: changing those would reload the page.
+async function resize(width, height) {
+  await state.page.setViewport({ ...viewport(), width, height });
+  state.canvas = null;
+  return 'ok';
+}
+
 async function loaded() {
   await state.page.waitForFunction(() => document.readyState === 'complete', { timeout: 20000 });
   return 'ok';
@@ -360,6 +368,7 @@ async function answer(line) {
   case 'control': return control(words[0]);
   case 'mousecalls': return mouseCalls();
   case 'loaded': return loaded();
+  case 'resize': return resize(Number(words[0]), Number(words[1]));
   case 'grab': {
     const frame = await grab();
     return `ok ${frame.width} ${frame.height} ${frame.rgb.toString('base64')}`;
