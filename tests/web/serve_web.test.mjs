@@ -1,7 +1,7 @@
 // web/serve-web.mjs, the page's server, with node's own test runner (node --test): a request it
 // cannot decode gets 400 and the server goes on serving; nothing whose real location is outside
 // the served folder is served, through links or dot segments; and `make serve-web` serves a
-// folder's site/ and prints where, with WebAssembly typed so the browser compiles it streaming.
+// folder and prints where, with WebAssembly typed so the browser compiles it streaming.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
@@ -32,7 +32,7 @@ function fixture(t) {
   symlinkSync(join('..', '..', 'outside', 'secret.txt'), join(site, 'secret'));
   symlinkSync(join('..', '..', 'outside'), join(site, 'out'));
   symlinkSync(site, join(root, 'served'));
-  return { root, build: join(root, 'page'), site, linked: join(root, 'served') };
+  return { root, site, linked: join(root, 'served') };
 }
 
 // A local server answers at once; one that has not within this has gone or hangs.
@@ -89,15 +89,15 @@ test('only what really lies inside the folder is served', async t => {
   }
 });
 
-// `make serve-web` names the folder it serves through WEB_BUILD while the Makefile has it; the
-// server itself takes the folder as its argument.
-function serveCommand(build) {
-  const dryRun = spawnSync('make', ['-s', '-n', '-C', source, 'serve-web', `WEB_BUILD=${build}`],
-    { encoding: 'utf8' });
-  if (dryRun.status === 0 && dryRun.stdout.includes(`${build}/site`)) {
-    return ['make', ['-s', '-C', source, 'serve-web', `WEB_BUILD=${build}`]];
-  }
-  return null;
+// What `make serve-web` runs, with the folder it serves (the web preset's site/) replaced by
+// `site`: the Makefile names its build folders once, in the presets, and takes none from its
+// command line, so the test runs the target's own command on a folder of its own.
+function serveCommand(site) {
+  const dryRun = spawnSync('make', ['-s', '-n', '-C', source, 'serve-web'], { encoding: 'utf8' });
+  assert.equal(dryRun.status, 0, `make -n serve-web: ${dryRun.stderr}`);
+  const recipe = dryRun.stdout.trim().match(/^node (web\/serve-web\.mjs) (\S+\/site)$/);
+  assert.ok(recipe, `make serve-web runs: ${dryRun.stdout}`);
+  return ['node', recipe[1], site];
 }
 
 // The printed address, once the server says where it serves; the whole output if it ends first.
@@ -118,15 +118,11 @@ function printedAddress(child) {
   });
 }
 
-test('make serve-web serves the folder and prints its address', async t => {
+test('make serve-web\'s command serves a folder and prints its address', async t => {
   const files = fixture(t);
-  const command = serveCommand(files.build);
-  if (!command) {
-    t.skip('make serve-web takes no WEB_BUILD folder any more: this case needs a new way in');
-    return;
-  }
-  // In a process group of its own, so that make and the node under it end together.
-  const child = spawn('setsid', command.flat(), { stdio: ['ignore', 'pipe', 'pipe'] });
+  const command = serveCommand(files.site);
+  // In a process group of its own, ended with all it started.
+  const child = spawn('setsid', command, { cwd: source, stdio: ['ignore', 'pipe', 'pipe'] });
   const ended = new Promise(resolve => child.on('exit', resolve));
   t.after(async () => {
     try {
