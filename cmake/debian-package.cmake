@@ -10,6 +10,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME simple-demo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package's folders are rwxr-xr-x, as Debian's are, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The packaged binary is stripped as Debian strips its own, notes and compiler comments too.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-package.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small interactive 3D viewer of a wooden board and a teapot")
