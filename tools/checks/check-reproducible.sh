@@ -88,7 +88,8 @@ for name in $names; do
     else
         cat "$work/diff.txt" >&2
         echo "check-reproducible: $place/$name differs between two builds:" >&2
-        diffoscope --text - "$build/$name" "$other/$name" >&2 || true
+        diffoscope --exclude-directory-metadata=recursive --text - "$build/$name" "$other/$name" >&2 ||
+            true
         differ="$differ $name"
     fi
 done
@@ -100,4 +101,4 @@ if [ -n "$cross_arch" ]; then
         fail "not one amd64 package made beside the $kind one: $native"
     "$root/tools/checks/check-$cross_arch-package.sh" "$build" "$native"
 fi
-echo "check-reproducible: $kind built twice, in $build and $other: $files of $files files identical"
+echo "check-reproducible: $kind built twice, in $build and $other: $files files, all identical"
