@@ -101,4 +101,4 @@ if [ -n "$cross_arch" ]; then
         fail "not one amd64 package made beside the $kind one: $native"
     "$root/tools/checks/check-$cross_arch-package.sh" "$build" "$native"
 fi
-echo "check-reproducible: $kind built twice, in $build and $other: $files files, all identical"
+echo "check-reproducible: $kind built twice, in $build and $other: identical ($files files compared)"
