@@ -54,6 +54,7 @@ esac
 
 work=$(temp_folder check-reproducible)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 sources=$work/sources
 other=$sources/$place
 
@@ -70,7 +71,8 @@ mkdir -p "$other"
 for folder in $reused; do
     [ -d "$build/$folder" ] || fail "no $build/$folder for the second build to reuse"
     # Hard links where the two are on one file system: the tree is only read.
-    cp -al "$build/$folder" "$other/$folder" 2>/dev/null || cp -a "$build/$folder" "$other/$folder"
+    cp -al "$build/$folder" "$other/$folder" 2>/dev/null ||
+        { rm -rf "${other:?}/$folder" && cp -a "$build/$folder" "$other/$folder"; }
 done
 
 echo "check-reproducible: building $kind again in $sources (make $goals)"
