@@ -95,7 +95,8 @@ for name in $names; do
         differ="$differ $name"
     fi
 done
-[ -z "$differ" ] || fail "$kind: not reproducible:$differ"
+[ -z "$differ" ] || fail "$kind: not reproducible:$differ (or $place was not built from these sources at
+    this commit: the downloads carry the commit's time)"
 
 if [ -n "$cross_arch" ]; then
     native=$(find "$sources" -maxdepth 2 -name 'simple-demo_*_amd64.deb')
