@@ -25,4 +25,10 @@ foreach(library IN LISTS web_js_libraries)
   set_property(TARGET simple-demo APPEND PROPERTY LINK_DEPENDS ${library})
 endforeach()
 
+# The packager's random package id replaced by one made from the data (cmake/web-package-id.cmake).
+add_custom_command(TARGET simple-demo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -Djs=${site}/simple-demo.js -Ddata=${site}/simple-demo.data
+          -P ${CMAKE_CURRENT_LIST_DIR}/web-package-id.cmake
+  VERBATIM)
+
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${site}/index.html COPYONLY)
