@@ -34,27 +34,14 @@ teardown() {
     [ -z "$run_pid" ] || { kill -s KILL -- "-$run_pid" 2>/dev/null; wait "$run_pid" || true; }
 }
 
-# "COMM: COMMAND LINE" of each process in session $1, one a line.
+# "NAME COMMAND LINE" of each process in session $1, one a line.
 session_processes() {
-    for stat in /proc/[0-9]*/stat; do
-        fields=$(sed 's/^.*) //' "$stat" 2>/dev/null) || continue
-        set -- "$1" $fields
-        [ "$5" = "$1" ] || continue
-        dir=${stat%/stat}
-        echo "$(cat "$dir/comm" 2>/dev/null): $(tr '\0' ' ' 2>/dev/null <"$dir/cmdline")"
-    done
+    ps -s "$1" -o comm=,args= | sed 's/  */ /'
 }
 
 # The session of the run's own tests, when the run made one: the one its child leads.
 inner_session() {
-    for stat in /proc/[0-9]*/stat; do
-        fields=$(sed 's/^.*) //' "$stat" 2>/dev/null) || continue
-        set -- $fields
-        pid=${stat#/proc/}
-        pid=${pid%/stat}
-        [ "$2" = "$run_pid" ] && [ "$4" = "$pid" ] && { echo "$pid"; return 0; }
-    done
-    return 1
+    ps --ppid "$run_pid" -o pid=,sid= | awk '$1 == $2 { print $1; found = 1 } END { exit !found }'
 }
 
 @test "an interrupt ends the run at once, as killed by SIGINT, with nothing left" {
@@ -93,8 +80,8 @@ inner_session() {
         [ -z "$left" ] || fail "$label: left running: $left"
         [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
-inside a script test;--test-dir "$stage" -j 1;^sleep: sleep 30
-inside a viewer test on the bare server;--test-dir "$BUILD_DIR" -j 1 -R '^ViewerRun\.(PStarts|DragZooms)';^simple-demo: 
-inside a viewer test under openbox;--window-manager --test-dir "$BUILD_DIR" -j 1 -R '^ViewerRun\.(PStarts|DragZooms)';^simple-demo: 
+inside a script test;--test-dir "$stage" -j 1;^sleep sleep 30
+inside a viewer test on the bare server;--test-dir "$BUILD_DIR" -j 1 -R '^ViewerRun\.(PStarts|DragZooms)';^simple-demo 
+inside a viewer test under openbox;--window-manager --test-dir "$BUILD_DIR" -j 1 -R '^ViewerRun\.(PStarts|DragZooms)';^simple-demo 
 CASES
 }
