@@ -131,7 +131,7 @@ fi
 # at once, not when the command ends. A shell script's jobs start with INT and QUIT ignored and
 # standard input on /dev/null: env gives them back their default and the command the wrapper's
 # standard input (the viewer driver can read its commands there).
-exec 3<&0
+{ command exec 3<&0; } 2>/dev/null || exec 3</dev/null # (with none, /dev/null)
 env --default-signal=INT,QUIT "$@" <&3 3<&- &
 command=$!
 exec 3<&-
