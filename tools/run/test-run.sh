@@ -5,7 +5,7 @@
 # on Ctrl-C. The viewers a test started die with it, and the X server with the run.
 #   test-run.sh [--window-manager] [--no-skips] ctest CTEST_ARGUMENT...
 # --no-skips: a test that reports itself skipped fails the run (for a target whose only job is
-# that one check).
+# that one check); CTest is asked for a log of its run to find them in.
 set -eu
 tools=$(dirname "$0")/..
 display=
@@ -21,6 +21,23 @@ done
 
 . "$tools/run/temp-folder.sh"
 root=$(temp_folder simple-demo-run)
+group=
+# Ends every process of the run: those of the session the run was started in (see below),
+# asked with the signal first, which ends CTest before it starts another test; after 2 s
+# (bats runs its teardowns, with-display.sh ends its command and then its server) the rest
+# get TERM, and after 1 s more KILL.
+end_group() {
+    ticks=0
+    while kill -s 0 -- "-$group" 2>/dev/null && [ "$ticks" -lt 30 ]; do
+        case $ticks in
+        0) kill -s "$1" -- "-$group" 2>/dev/null || true ;;
+        20) kill -s TERM -- "-$group" 2>/dev/null || true ;;
+        esac
+        sleep 0.1
+        ticks=$((ticks + 1))
+    done
+    kill -s KILL -- "-$group" 2>/dev/null || true
+}
 # A Wine check cut short leaves its private Wine server, and the Windows services it keeps,
 # running for a while: they are ended with the run, then everything in the root goes.
 clean_up() {
@@ -30,27 +47,40 @@ clean_up() {
     done
     rm -rf "$root"
 }
+# On INT, TERM or HUP the run ends at once, nothing of it left, and test-run.sh dies of the
+# same signal, so that make, and the shell, see an interrupt and not failed tests.
+interrupted() {
+    trap '' INT TERM HUP
+    [ -z "$group" ] || end_group "$1"
+    clean_up
+    trap - EXIT "$1"
+    kill -"$1" $$
+}
 trap clean_up EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'interrupted INT' INT
+trap 'interrupted TERM' TERM
+trap 'interrupted HUP' HUP
 TMPDIR=$root
 export TMPDIR
 
-run() {
-    env -u DISPLAY "$tools/run/with-display.sh" $display "$@"
-}
-if ! $no_skips; then
-    run "$@"
-    exit
-fi
-# The output goes to the terminal as it comes, and stays for the skip check. (A pipe, not a
-# background job: a shell script's background jobs would not get Ctrl-C.)
-{
-    status=0
-    run "$@" 2>&1 || status=$?
-    echo "$status" >"$root/status"
-} | tee "$root/ctest.out"
-status=$(cat "$root/status" 2>/dev/null || echo 1)
+# The run goes in a session, and so a process group, of its own (setsid): the interrupt is
+# handed to all of it, also to the jobs that shell scripts start with INT ignored (a bats
+# case's background wrapper), and a process that outlives it can still be found and ended.
+# As a job, so that the trap runs as soon as a signal comes; env gives CTest back the default
+# INT that jobs lose.
+# CTest's output goes to the terminal as it comes, and for --no-skips to a log too.
+log=
+! $no_skips || log=$root/ctest.out
+setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
+    "$@" ${log:+--output-log "$log"} &
+group=$!
+status=0
+wait "$group" || status=$?
+# What outlived the run's own end (it should be nothing) goes too.
+end_group TERM
+group=
+$no_skips || exit "$status"
+# A test that reported itself skipped fails a run that is there for it alone.
 skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$root/ctest.out")
 if [ -n "$skipped" ]; then
     echo "test-run: skipped, though this run is there for it alone:" $skipped >&2
