@@ -15,7 +15,7 @@ TESTING = -DBUILD_TESTING=ON
 else
 TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 endif
-ifneq ($(filter package,$(MAKECMDGOALS)),)
+ifneq ($(filter package deb-source,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/package.txt
 endif
 ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
@@ -159,6 +159,15 @@ test-arm64: build
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
 	tools/checks/check-fresh.sh
+
+# The Debian source package (debian/) built by dpkg-buildpackage in fresh bookworm roots from its
+# Build-Depends, with and without its tests, natively and cross for arm64, then held to lintian,
+# reprotest and the CPack packages of make package and make arm64 (as root; see
+# tools/checks/check-deb-source.sh).
+.PHONY: deb-source
+deb-source: package arm64
+	@tools/run/ensure-packages.sh tools/packages/deb-source.txt
+	tools/checks/check-deb-source.sh $(BUILD) $(ARM64_BUILD)
 
 # The browser build: the page and the files it loads in $(WEB_BUILD)/site/, from the viewer's own
 # sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source

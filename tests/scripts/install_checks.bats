@@ -18,8 +18,8 @@ setup() {
         >"$tree/share/man/man1/simple-demo.1.gz"
     cp "$ROOT/package/simple-demo.desktop" "$tree/share/applications/"
     cp "$ROOT/package/simple-demo.svg" "$tree/share/icons/hicolor/scalable/apps/"
-    cp "$ROOT/package/copyright" "$tree/share/doc/simple-demo/"
-    gzip -9 -n -c "$ROOT/package/changelog" >"$tree/share/doc/simple-demo/changelog.gz"
+    cp "$ROOT/debian/copyright" "$tree/share/doc/simple-demo/"
+    gzip -9 -n -c "$ROOT/debian/changelog" >"$tree/share/doc/simple-demo/changelog.gz"
 }
 
 check_tree() {
