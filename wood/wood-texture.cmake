@@ -7,9 +7,7 @@ if(CMAKE_CROSSCOMPILING)
   ExternalProject_Add(host-tools
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/wood/host-tools
     BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
-    # Flags in the environment are the target's (dpkg-buildpackage -a exports the arm64 ones),
-    # which the build machine's compiler may refuse.
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS=
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${make_wood}
     BUILD_ALWAYS ON)

@@ -50,7 +50,33 @@ build_in() {
         { tail -n 60 "$1/src/$2/build.log" >&2; fail "dpkg-buildpackage $4 failed in $1/src/$2"; }
 }
 
+"$root/tools/checks/check-build-depends.sh"
+
+# The source tarball holds the sources and nothing else, even from a tree full of what builds
+# leave: the files copy-sources.sh copies, git's list, but for .gitignore, which dpkg-source's
+# default patterns leave out with the rest of version control.
+tree=$work/tarball/simple-demo
+"$root/tools/checks/copy-sources.sh" "$tree"
+(cd "$tree" && find . -type f ! -name .gitignore | sed 's|^\./||' | sort) >"$work/sources.list"
+for made in build/CMakeCache.txt build-arm64/sysroot/x build-web/site/index.html \
+    obj-x86_64-linux-gnu/Makefile driver/browser/node_modules/puppeteer-core/package.json \
+    debian/.debhelper/generated/x debian/tmp/usr/bin/simple-demo debian/simple-demo/DEBIAN/control \
+    debian/files debian/debhelper-build-stamp debian/simple-demo.substvars \
+    debian/simple-demo.debhelper.log; do
+    mkdir -p "$(dirname "$tree/$made")"
+    echo made >"$tree/$made"
+done
+(cd "$work/tarball" && dpkg-source --build simple-demo >"$work/dpkg-source.log" 2>&1) ||
+    { cat "$work/dpkg-source.log" >&2; fail "dpkg-source --build failed"; }
+tar -tf "$work/tarball/simple-demo_${version}.tar.xz" | grep -v '/$' | sed 's|^simple-demo/||' |
+    sort >"$work/tarball.list"
+diff -u "$work/sources.list" "$work/tarball.list" >&2 ||
+    fail "the source tarball's files are not the sources' (- sources only, + tarball only)"
+step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, no build output"
+
+# mmdebstrap leaves no package lists behind.
 fresh_root "$native"
+in_root "$native" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$native/src/control"
 step_done "a fresh bookworm root, recommends off"
 
@@ -65,7 +91,12 @@ build_in "$native" full "$jobs" ""
 full=$native/src/full
 ran=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$full/build.log" | head -n 1)
 [ "${ran:-0}" -gt 0 ] || fail "dh_auto_test ran no test (see $full/build.log)"
-step_done "built in full, with every Build-Depends: dh_auto_test passed $ran tests"
+# The Windows and arm64 checks need builds that are not made here: CTest reports them skipped.
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$full/build.log")
+passed=$((ran - $(printf '%s' "$skipped" | grep -c . || true)))
+note=
+[ -z "$skipped" ] || note=", skipped: $(echo $skipped)"
+step_done "built in full, with every Build-Depends: dh_auto_test passed $passed tests$note"
 
 # Experimental tags are not shown; any other tag, of any level, fails.
 TMPDIR=$work lintian --pedantic --fail-on error,warning,info,pedantic \
@@ -92,6 +123,7 @@ step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under 
 
 # The arm64 cross build, in a root of its own: multiarch changes the dpkg it is added to.
 fresh_root "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
+in_root "$cross" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$cross/src/control"
 in_root "$cross" /src/control "apt-get build-dep -qq -y -aarm64 -Pcross,nocheck ./ >/dev/null"
 build_in "$cross" arm64 "nocheck $jobs" "-aarm64 -Pcross,nocheck"
