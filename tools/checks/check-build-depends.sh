@@ -31,6 +31,8 @@ build_depends() {
             print name, (index($0, "<!nocheck>") ? "nocheck" : "always") }'
 }
 packages_in() { sed 's/#.*//' "$@" | awk 'NF { print $1 }'; }
+# named NAME WORDS: NAME is one of the space-separated WORDS.
+# shellcheck disable=SC2086
 named() { printf '%s\n' $2 | grep -qx -- "$1"; }
 
 found=$(mktemp "${TMPDIR:-/tmp}/build-depends.XXXXXX")

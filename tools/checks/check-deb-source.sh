@@ -95,7 +95,7 @@ ran=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$full/build.log" | hea
 skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$full/build.log")
 passed=$((ran - $(printf '%s' "$skipped" | grep -c . || true)))
 note=
-[ -z "$skipped" ] || note=", skipped: $(echo $skipped)"
+[ -z "$skipped" ] || note=", skipped: $(printf '%s\n' "$skipped" | paste -sd ' ')"
 step_done "built in full, with every Build-Depends: dh_auto_test passed $passed tests$note"
 
 # Experimental tags are not shown; any other tag, of any level, fails.
@@ -112,9 +112,9 @@ done
 step_done "the nocheck build's 2 packages byte-identical to the full build's; CPack's package matched"
 
 # reprotest on this machine (its null virtual server), from a copy of the sources: every
-# variation but user_group and domain_host, which need sudo -h, refused by bookworm's sudo.
+# variation but user_group, which runs the second build through sudo -h, refused by bookworm's sudo.
 "$root/tools/checks/copy-sources.sh" "$work/reprotest/simple-demo"
-(cd "$work/reprotest" && TMPDIR=$work reprotest --vary=-user_group,-domain_host \
+(cd "$work/reprotest" && TMPDIR=$work reprotest --vary=-user_group \
     -c "DEB_BUILD_OPTIONS='nocheck $jobs' dpkg-buildpackage --no-sign -b -Pnocheck" \
     simple-demo '../*.deb' -- null >"$work/reprotest.log" 2>&1) ||
     { tail -n 60 "$work/reprotest.log" >&2; fail "reprotest found the builds differ, or failed"; }
