@@ -92,11 +92,9 @@ full=$native/src/full
 ran=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$full/build.log" | head -n 1)
 [ "${ran:-0}" -gt 0 ] || fail "dh_auto_test ran no test (see $full/build.log)"
 # The Windows and arm64 checks need builds that are not made here: CTest reports them skipped.
-skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$full/build.log")
-passed=$((ran - $(printf '%s' "$skipped" | grep -c . || true)))
-note=
-[ -z "$skipped" ] || note=", skipped: $(printf '%s\n' "$skipped" | paste -sd ' ')"
-step_done "built in full, with every Build-Depends: dh_auto_test passed $passed tests$note"
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$full/build.log" || true)
+step_done "built in full, with every Build-Depends: dh_auto_test passed $((ran - skipped)) tests" \
+    "($skipped skipped: the Windows and arm64 checks, whose builds are not made here)"
 
 # Experimental tags are not shown; any other tag, of any level, fails.
 TMPDIR=$work lintian --pedantic --fail-on error,warning,info,pedantic \
