@@ -30,7 +30,7 @@ else
 TESTING = -DBUILD_TESTING=$(or $(shell sed -n 's/^BUILD_TESTING:BOOL=//p' $(BUILD)/CMakeCache.txt \
   2>/dev/null),OFF)
 endif
-ifneq ($(filter package,$(MAKECMDGOALS)),)
+ifneq ($(filter package deb-source,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/package.txt
 endif
 ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
@@ -165,6 +165,15 @@ test-arm64: build
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
 	tools/checks/check-fresh.sh
+
+# The Debian source package (debian/) built by dpkg-buildpackage in fresh bookworm roots from its
+# Build-Depends, with and without its tests, natively and cross for arm64, then held to lintian,
+# reprotest and the CPack packages of make package and make arm64 (as root; see
+# tools/checks/check-deb-source.sh).
+.PHONY: deb-source
+deb-source: package arm64
+	@tools/run/ensure-packages.sh tools/packages/deb-source.txt
+	tools/checks/check-deb-source.sh $(BUILD) $(ARM64_BUILD)
 
 # The browser build: the page and the files it loads in its build's site/, from the viewer's own
 # sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source
