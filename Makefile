@@ -4,12 +4,12 @@ WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package arm64 test-arm64 web serve-web test-web bench-web
+	install uninstall package arm64 test-arm64 armhf test-armhf web serve-web test-web bench-web
 
 # The viewer alone needs only tools/packages/viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages/viewer.txt
-ifneq ($(filter test test-windows test-arm64 test-web sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-arm64 test-armhf test-web sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -46,17 +46,22 @@ endef
 
 # The Windows build's checks under Wine run with the rest when that build and Wine are here.
 WINE_CHECKS = $(and $(wildcard $(WINDOWS_BUILD)/simple-demo.exe),$(shell command -v wine))
-# So do the arm64 package's checks under qemu when make arm64 has made the package: its userland
-# is made (or kept) first.
+# So do the ARM packages' checks under qemu when make arm64 or make armhf has made the package:
+# its userland is made (or kept) first.
 ARM64_BUILD ?= build-arm64
 ARM64_CHECKS = $(and $(wildcard $(ARM64_BUILD)/simple-demo_*_arm64.deb),$(shell command -v qemu-aarch64))
+ARMHF_BUILD ?= build-armhf
+ARMHF_CHECKS = $(and $(wildcard $(ARMHF_BUILD)/simple-demo_*_armhf.deb),$(shell command -v qemu-arm))
 test: build
-	$(if $(ARM64_CHECKS),tools/cross/arm64-userland.sh $(ARM64_BUILD),@true)
+	$(if $(ARM64_CHECKS),tools/cross/arch-userland.sh arm64 $(ARM64_BUILD),@true)
+	$(if $(ARMHF_CHECKS),tools/cross/arch-userland.sh armhf $(ARMHF_BUILD),@true)
 	$(call run_suite,$(BUILD))
 	@$(if $(WINE_CHECKS),true,echo "Skipped the Windows build's checks under Wine: they need \
 	  $(WINDOWS_BUILD)/simple-demo.exe (make windows) and wine")
 	@$(if $(ARM64_CHECKS),true,echo "Skipped the arm64 package's checks under qemu: they need \
 	  $(ARM64_BUILD)/simple-demo_<version>_arm64.deb (make arm64) and qemu-aarch64")
+	@$(if $(ARMHF_CHECKS),true,echo "Skipped the armhf package's checks under qemu: they need \
+	  $(ARMHF_BUILD)/simple-demo_<version>_armhf.deb (make armhf) and qemu-arm")
 	@echo "The browser page's checks (label web) run with make test-web."
 
 # Google Benchmark tables; BENCH_ARGS passes its options, e.g. BENCH_ARGS=--benchmark_format=json.
@@ -128,30 +133,54 @@ test-windows: build
 	@tools/run/ensure-packages.sh tools/packages/windows.txt
 	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
 
-# The viewer for 64-bit ARM Linux, build-arm64/simple-demo_<version>_arm64.deb, made by the same
-# CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
-# packages (build-arm64/sysroot, unpacked once by mmdebstrap; the host's dpkg is left alone).
-# No display, no emulator: the package is then checked from outside.
-ARM64_SYSROOT = $(abspath $(ARM64_BUILD))/sysroot
-arm64:
+# The viewer for 64-bit and 32-bit ARM Linux, build-arm64/simple-demo_<version>_arm64.deb and
+# build-armhf/simple-demo_<version>_armhf.deb, made by the same CPack rules with Debian's cross
+# compiler (the toolchain file) against a sysroot of Debian's own packages of that architecture
+# (BUILD/sysroot, unpacked once by mmdebstrap; the host's dpkg is left alone). No display, no
+# emulator: the package is then checked from outside.
+#   $(call cross_package,ARCH,BUILD,TOOLCHAIN_FILE)
+define cross_package
 	@tools/run/ensure-packages.sh tools/packages/viewer.txt tools/packages/package.txt \
-	  tools/packages/arm64.txt
-	tools/cross/arm64-root.sh $(ARM64_SYSROOT) $$(sed 's/#.*//' tools/cross/sysroot-arm64.txt)
-	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DCMAKE_SYSROOT=$(ARM64_SYSROOT) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(ARM64_BUILD) -j $(JOBS)
-	rm -f $(ARM64_BUILD)/simple-demo_*_arm64.deb
-	cmake --build $(ARM64_BUILD) --target package
-	tools/checks/check-arm64-package.sh $(ARM64_BUILD)
+	  tools/packages/$(1).txt
+	tools/cross/arch-root.sh $(1) $(abspath $(2))/sysroot $$(sed 's/#.*//' tools/cross/sysroot.txt)
+	cmake -S . -B $(2) -DCMAKE_TOOLCHAIN_FILE=$(3) \
+	  -DCMAKE_SYSROOT=$(abspath $(2))/sysroot -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(2) -j $(JOBS)
+	rm -f $(2)/simple-demo_*_$(1).deb
+	cmake --build $(2) --target package
+	tools/checks/check-arch-package.sh $(1) $(2)
+endef
+arm64:
+	$(call cross_package,arm64,$(ARM64_BUILD),cmake/aarch64-linux-gnu.cmake)
+armhf:
+	$(call cross_package,armhf,$(ARMHF_BUILD),cmake/arm-linux-gnueabihf.cmake)
 
-# The arm64 package's checks alone (make test runs them too, when the package is there): the
-# packaged viewer, unpacked, runs under qemu-aarch64 over an arm64 userland of the package's
-# Depends, driven like the native one. Its only job is that check: without the package, or
-# with the check skipped, it fails.
+# A cross-built package's checks alone (make test runs them too, when the package is there): the
+# packaged viewer, unpacked, runs under qemu (qemu-aarch64, qemu-arm) over a userland of that
+# architecture of the package's Depends, driven like the native one. Its only job is that
+# check: without the package, or with the check skipped, it fails.
+#   $(call cross_test,ARCH,BUILD)
+define cross_test
+	@tools/run/ensure-packages.sh tools/packages/$(1).txt
+	tools/cross/arch-userland.sh $(1) $(2)
+	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^$(1)_under_qemu$$'
+endef
 test-arm64: build
+	$(call cross_test,arm64,$(ARM64_BUILD))
+test-armhf: build
+	$(call cross_test,armhf,$(ARMHF_BUILD))
+
+# Each ARM package installed with apt in a Debian root of its own architecture, run there
+# (through qemu registered with binfmt_misc for the run only) against a virtual X server and
+# held to the native first frame, then purged without a trace (as root; see
+# tools/checks/check-foreign-install.sh).
+.PHONY: check-foreign-install-arm64 check-foreign-install-armhf
+check-foreign-install-arm64: build
 	@tools/run/ensure-packages.sh tools/packages/arm64.txt
-	tools/cross/arm64-userland.sh $(ARM64_BUILD)
-	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^arm64_under_qemu$$'
+	tools/run/with-display.sh tools/checks/check-foreign-install.sh arm64 $(ARM64_BUILD) $(BUILD)
+check-foreign-install-armhf: build
+	@tools/run/ensure-packages.sh tools/packages/armhf.txt
+	tools/run/with-display.sh tools/checks/check-foreign-install.sh armhf $(ARMHF_BUILD) $(BUILD)
 
 # The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
 # new minimal machine: ./test, then ./run ended by ESC (as root; see tools/checks/check-fresh.sh).

@@ -37,7 +37,7 @@ set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})
 
 # A cross build is packaged for its target: the toolchain file names the Debian architecture,
 # and dpkg-shlibdeps reads the target's libraries in the sysroot, whose shlibs and symbols
-# files tools/cross/arm64-root.sh gathered in its DEBIAN/ folder.
+# files tools/cross/arch-root.sh gathered in its DEBIAN/ folder.
 if(CMAKE_CROSSCOMPILING)
   if(NOT DEBIAN_ARCHITECTURE OR NOT CMAKE_SYSROOT)
     message(FATAL_ERROR "a cross-built Debian package needs DEBIAN_ARCHITECTURE and CMAKE_SYSROOT")
