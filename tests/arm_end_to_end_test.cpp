@@ -1,7 +1,9 @@
-// The arm64 package's viewer as a user of an arm64 machine gets it: unpacked from the .deb and run
-// under qemu-aarch64 over an arm64 userland of exactly the package's Depends and Mesa's software
-// driver (tools/cross/arm64-userland.sh). It must find the package's own texture, draw the native
-// build's first frame and answer keys and the mouse as the native viewer does.
+// A cross-built ARM package's viewer as a user of such a machine gets it: unpacked from the .deb
+// and run under qemu over a userland of that architecture of exactly the package's Depends and
+// Mesa's software driver (tools/cross/arch-userland.sh). It must find the package's own texture,
+// draw the native build's first frame and answer keys and the mouse as the native viewer does.
+// One executable per architecture is built from this file: CROSS_ARCH names the Debian
+// architecture, CROSS_BUILD its build folder and QEMU the emulator that runs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,14 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string userland = ARM64_BUILD "/userland";
-const std::string packaged = ARM64_BUILD "/unpacked/usr/bin/simple-demo";
-constexpr const char *emulator = "qemu-aarch64";
+const std::string userland = CROSS_BUILD "/userland";
+const std::string packaged = CROSS_BUILD "/unpacked/usr/bin/simple-demo";
+constexpr const char *emulator = QEMU;
 // Under qemu the viewer runs 10 to 15 times slower; the driver's settle span follows its start.
 constexpr int windowWaitMs = 120000;
 constexpr int exitWaitMs = 30000;
-// Mesa's llvmpipe built for arm64 may round an edge otherwise than the native one: at most 250
-// of the first frame's 250,000 pixels may differ from the native build's.
+// Mesa's llvmpipe built for ARM may round an edge otherwise than the native one: at most 250 of
+// the first frame's 250,000 pixels may differ from the native build's.
 constexpr double firstFrameShare = 250.0 / (500 * 500);
 
 // The native build's first frame, with the wood.ppm made beside it.
@@ -126,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Input, QemuInput, testing::ValuesIn(inputCases),
 // and the exit status tells CTest the test was skipped.
 int main(int argc, char **argv) {
     if (access(packaged.c_str(), R_OK) != 0 || access(userland.c_str(), R_OK) != 0) {
-        std::cout
-            << "arm64 checks under qemu skipped: no " << packaged << " or no " << userland
-            << " (make arm64 builds the package, tools/cross/arm64-userland.sh unpacks both)\n";
+        std::cout << CROSS_ARCH " checks under qemu skipped: no " << packaged << " or no "
+                  << userland << " (make " CROSS_ARCH " builds the package, "
+                  << "tools/cross/arch-userland.sh " CROSS_ARCH " unpacks both)\n";
         return 77;
     }
     testing::InitGoogleTest(&argc, argv);
