@@ -48,11 +48,13 @@ const Place armhf = qemuPlace("armhf", ARMHF_BUILD, "qemu-arm");
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceRun, testing::Values(arm64), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceFiles, testing::Values(arm64), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceWindow, testing::Values(arm64), placeName);
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceFramedByX, testing::Values(arm64), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceDescriptors, testing::Values(arm64), placeName);
 
 INSTANTIATE_TEST_SUITE_P(Armhf, PlaceRun, testing::Values(armhf), placeName);
 INSTANTIATE_TEST_SUITE_P(Armhf, PlaceFiles, testing::Values(armhf), placeName);
 INSTANTIATE_TEST_SUITE_P(Armhf, PlaceWindow, testing::Values(armhf), placeName);
+INSTANTIATE_TEST_SUITE_P(Armhf, PlaceFramedByX, testing::Values(armhf), placeName);
 INSTANTIATE_TEST_SUITE_P(Armhf, PlaceDescriptors, testing::Values(armhf), placeName);
 
 } // namespace
