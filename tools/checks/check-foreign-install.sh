@@ -76,15 +76,22 @@ inside() {
     "$driver" --cwd "$native" "start $native/simple-demo" "grab $work/native.ppm" focus "quit 30"
     "$driver" --window-wait 120 --prefix "chroot $root" "start /usr/bin/simple-demo" \
         "grab $work/foreign.ppm" focus "quit 30" ||
-        fail "the installed /usr/bin/simple-demo did not show a frame and quit cleanly in the $arch root"
+        fail "the installed /usr/bin/simple-demo did not show a frame and quit cleanly" \
+            "in the $arch root"
     header=$(head -n 3 "$work/native.ppm" | wc -c)
     [ "$(head -c "$header" "$work/native.ppm")" = "$(head -c "$header" "$work/foreign.ppm")" ] ||
         fail "the first frames differ in size: $(head -n 2 "$work/native.ppm" | tail -n 1) natively"
     # cmp -l lists each differing byte by its offset (from 1); three bytes make a pixel.
+    count='BEGIN { last = -1 }
+        { pixel = int(($1 - 1 - header) / 3) }
+        pixel != last { n++; last = pixel }
+        END { print n + 0 }'
     differing=$( (cmp -l "$work/native.ppm" "$work/foreign.ppm" || true) |
-        awk -v header="$header" '{ pixel = int(($1 - 1 - header) / 3) } pixel != last { n++; last = pixel } END { print n + 0 }')
-    echo "check-foreign-install: first frame in the $arch root: $differing pixels differ from the native build's"
-    [ "$differing" -le "$tolerance" ] || fail "more than $tolerance pixels differ from the native first frame"
+        awk -v header="$header" "$count")
+    echo "check-foreign-install: first frame in the $arch root: $differing pixels differ" \
+        "from the native build's"
+    [ "$differing" -le "$tolerance" ] ||
+        fail "more than $tolerance pixels differ from the native first frame"
 
     in_root apt-get purge -y -qq simple-demo >"$work/purge.log" ||
         { cat "$work/purge.log" >&2; fail "apt-get purge simple-demo failed in the $arch root"; }
@@ -103,8 +110,9 @@ inside() {
     if in_root dpkg-query --status simple-demo >/dev/null 2>&1; then
         fail "dpkg still knows simple-demo after the purge"
     fi
-    echo "check-foreign-install: $name in a Debian root for $arch: apt resolved it with $pulled packages set up," \
-        "$(wc -l <"$work/files") paths installed, the native first frame, purged with none left"
+    echo "check-foreign-install: $name in a Debian root for $arch: apt resolved it with" \
+        "$pulled packages set up, $(wc -l <"$work/files") paths installed, the native first" \
+        "frame, purged with none left"
 }
 
 if [ "${1:-}" = --inside ]; then
@@ -113,7 +121,8 @@ if [ "${1:-}" = --inside ]; then
     exit 0
 fi
 
-[ "$#" -eq 3 ] || { echo "usage: check-foreign-install.sh ARCH ARCH_BUILD NATIVE_BUILD" >&2; exit 2; }
+usage="usage: check-foreign-install.sh ARCH ARCH_BUILD NATIVE_BUILD"
+[ "$#" -eq 3 ] || { echo "$usage" >&2; exit 2; }
 arch=$1
 build=$(cd "$2" && pwd)
 native=$(cd "$3" && pwd)
@@ -166,21 +175,24 @@ if [ "$(echo "$version" | awk '{ print ($1 > 6 || ($1 == 6 && $2 >= 7)) }')" = 1
     unshare --user --mount --propagation private \
         "$self" --inside private "$arch" "$deb" "$native" "$work" "$entry" &
     inner=$!
-    while [ "$(readlink "/proc/$inner/ns/user" 2>/dev/null || echo gone)" = "$(readlink /proc/self/ns/user)" ]; do
+    own=$(readlink /proc/self/ns/user)
+    while [ "$(readlink "/proc/$inner/ns/user" 2>/dev/null || echo gone)" = "$own" ]; do
         sleep 0.05
     done
-    # The namespace's root is the machine's root, with the ids the root's packages use.
+    # The namespace's root is the machine's root, with the ids the root's packages use. When
+    # the namespace could not be made or mapped, the outer part falls back.
     if echo '0 0 65536' >"/proc/$inner/uid_map" && echo '0 0 65536' >"/proc/$inner/gid_map"; then
         status=0
         wait "$inner" || status=$?
     else
-        kill "$inner"
+        kill "$inner" 2>/dev/null || true
         wait "$inner" || true
     fi
     inner=
 fi
 [ "$status" -ne 75 ] || {
-    echo "check-foreign-install: no private binfmt_misc here (Linux $(uname -r)): registering qemu-$emulator system-wide for this run"
+    echo "check-foreign-install: no private binfmt_misc here (Linux $(uname -r)):" \
+        "registering qemu-$emulator system-wide for this run"
     if [ ! -e "$binfmt/register" ]; then
         mount -t binfmt_misc binfmt_misc "$binfmt"
         mounted=true
