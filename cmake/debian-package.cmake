@@ -37,7 +37,7 @@ set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})
 
 # A cross build is packaged for its target: the toolchain file names the Debian architecture,
 # and dpkg-shlibdeps reads the target's libraries in the sysroot, whose shlibs and symbols
-# files tools/cross/arm64-root.sh gathered in its DEBIAN/ folder (cmake/cross-package.cmake).
+# files tools/cross/arch-root.sh gathered in its DEBIAN/ folder (cmake/cross-package.cmake).
 # Only CPack needs the two: a cross build that dpkg-buildpackage -a packages (debian/) has
 # neither, and is not stopped here but when CPack is asked to package it.
 set(package_cross_rules "")
