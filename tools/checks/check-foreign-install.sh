@@ -21,6 +21,7 @@ set -eu
 checks=$(cd "$(dirname "$0")" && pwd)
 self=$checks/$(basename "$0")
 . "$checks/../run/temp-folder.sh"
+. "$checks/files-left.sh"
 
 fail() {
     echo "check-foreign-install: $*" >&2
@@ -95,18 +96,7 @@ inside() {
 
     in_root apt-get purge -y -qq simple-demo >"$work/purge.log" ||
         { cat "$work/purge.log" >&2; fail "apt-get purge simple-demo failed in the $arch root"; }
-    left=0
-    while read -r path; do
-        # Folders such as /usr/share stay for other packages; the package's own must go.
-        if [ -d "$root$path" ] && [ "${path##*/}" != simple-demo ]; then
-            continue
-        fi
-        if [ -e "$root$path" ] || [ -L "$root$path" ]; then
-            echo "check-foreign-install: $path is still there after the purge" >&2
-            left=1
-        fi
-    done <"$work/files"
-    [ "$left" -eq 0 ] || exit 1
+    files_left check-foreign-install "$root" "$work/files" || exit 1
     if in_root dpkg-query --status simple-demo >/dev/null 2>&1; then
         fail "dpkg still knows simple-demo after the purge"
     fi
