@@ -5,14 +5,15 @@
 set(site ${CMAKE_BINARY_DIR}/site)
 
 # EXIT_RUNTIME lets ESC end the runtime (see app/platform_web.cpp); Debian's Emscripten has no
-# closure compiler.
+# closure compiler. web/gl_attribute_mend.js keeps the GL emulation's calls off attribute -1.
 set_target_properties(simple-demo PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${site}
-  LINK_DEPENDS ${CMAKE_BINARY_DIR}/wood.ppm)
+  LINK_DEPENDS "${CMAKE_BINARY_DIR}/wood.ppm;${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js")
 target_link_options(simple-demo PRIVATE
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/wood.ppm@/wood.ppm")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/wood.ppm@/wood.ppm"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js")
 
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${site}/index.html COPYONLY)

@@ -1,7 +1,14 @@
 // The browser half of the viewer driver's browser back end (driver/browser_backend.cpp):
-// serves the browser build's site/ on 127.0.0.1, opens it in Debian's chromium, headless, through
-// puppeteer-core, and answers one command a line on standard input with one line on standard
-// output. Replies start with "ok" or "error"; nothing else is written to standard output.
+// serves the browser build's site/ on 127.0.0.1, opens it in one browser engine and answers one
+// command a line on standard input with one line on standard output. Replies start with "ok" or
+// "error"; nothing else is written to standard output.
+// Usage: node page_driver.mjs [ENGINE]   ENGINE: chromium (the default), firefox or webkit
+//   chromium  Debian's chromium, headless, through puppeteer-core (CDP); CHROMIUM may name it
+//   firefox   Debian's firefox-esr, headless, through puppeteer-core (WebDriver BiDi); FIREFOX
+//             may name it. Its WebGL needs DISPLAY: an X server, though no window opens there
+//   webkit    WebKitGTK's MiniBrowser through WebKitWebDriver (webdriver.mjs), in a real window
+//             on DISPLAY's X server; MINIBROWSER and WEBKIT_WEBDRIVER may name them
+// Commands:
 //   start SITE             serve SITE and open its page (returns once the page is loading)
 //   shown                  "ok yes" once the first frame is drawn and not all black, else "ok no"
 //   key NAME [shift]       a key press and release; NAME is an X keysym name ("p", "Escape")
@@ -14,11 +21,13 @@
 //   errors                 "ok BASE64": what the viewer wrote on standard error, and page errors
 //   page                   "ok NAME=VALUE ...": what the page shows (see pageFacts)
 //   loadtime               "ok MS": from opening the page to its first drawn frame
+//   framerate MS           "ok FPS": frames the page drew per second over the next MS ms
 //   glerror                leaves an error in the page's WebGL context, as a renderer fault
 //                          would, for the viewer's next renderer check to find
 //   stop                   closes the browser and the server; "ok", then this process ends
-// CHROMIUM names the browser when it is not the chromium on PATH.
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer, get } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -26,11 +35,105 @@ import puppeteer from 'puppeteer-core';
 
 import { startServer } from '../../web/serve-web.mjs';
 import { decodePng } from './png.mjs';
+import { startSession } from './webdriver.mjs';
 
 // Emscripten's own notes about its GL emulation, written on standard error at every start.
 const emulationNote = /^WARNING: using emscripten GL (emulation|immediate mode emulation)/;
 
-const state = { browser: null, page: null, server: null, profile: null, stderr: [], canvas: null };
+const engine = process.argv[2] ?? 'chromium';
+const state = { browser: null, server: null, site: null, profile: null, stderr: [], canvas: null };
+
+// The first program of that name on PATH, or null.
+function onPath(name) {
+  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+    try {
+      accessSync(join(folder, name), constants.X_OK);
+      return join(folder, name);
+    } catch {
+      // not in this folder
+    }
+  }
+  return null;
+}
+
+// puppeteer and WebDriver want full paths: the variable's, or the program on PATH.
+function programPath(variable, name, install) {
+  const path = process.env[variable] || onPath(name);
+  if (!path) {
+    throw new Error(`no ${name} on PATH (apt-get install ${install}), and ${variable} is not set`);
+  }
+  return path;
+}
+
+// WebGL outside Chromium draws through the X server's GL even when headless.
+function needDisplay() {
+  if (!process.env.DISPLAY) {
+    throw new Error('its WebGL needs an X server, and DISPLAY is not set');
+  }
+}
+
+// Recorded in the page itself before any of its scripts, for every engine: the input listeners
+// added to the window and the canvas and not removed (what the page leaves behind after its end),
+// and, for the engines whose console the driver cannot hear (WebKit's), what the page wrote to
+// console.error and its uncaught errors.
+function pageRecorder() {
+  const record = { errors: [], listeners: new Map() };
+  window.pageRecord = record;
+  const text = value => (value instanceof Error ? value.message : String(value));
+  const consoleError = console.error.bind(console);
+  console.error = (...values) => {
+    record.errors.push(values.map(text).join(' '));
+    consoleError(...values);
+  };
+  window.addEventListener('error', event => {
+    if (event.target !== window) {
+      record.errors.push(`request failed: ${event.target.src || event.target.href}`);
+    } else if (event.error?.name !== 'ExitStatus') {
+      record.errors.push(`page error: ${event.message}`);
+    }
+  }, true);
+  window.addEventListener('unhandledrejection',
+    event => record.errors.push(`page error: ${text(event.reason)}`));
+  const { addEventListener: add, removeEventListener: remove } = EventTarget.prototype;
+  const key = (type, options) =>
+    `${type} ${typeof options === 'boolean' ? options : Boolean(options?.capture)}`;
+  EventTarget.prototype.addEventListener = function (type, listener, options) {
+    const held = record.listeners.get(this) ?? new Map();
+    record.listeners.set(this, held);
+    const same = held.get(key(type, options)) ?? new Set();
+    held.set(key(type, options), same.add(listener));
+    return add.call(this, type, listener, options);
+  };
+  EventTarget.prototype.removeEventListener = function (type, listener, options) {
+    record.listeners.get(this)?.get(key(type, options))?.delete(listener);
+    return remove.call(this, type, listener, options);
+  };
+}
+
+// The site as serve-web.mjs serves it, behind a front that puts the recorder into the page.
+async function startFront(site) {
+  const { server: inner, url: innerUrl } = await startServer(site);
+  const recorder = `<script>(${pageRecorder})();</script>`;
+  const front = createServer((request, response) => {
+    const path = new URL(request.url, innerUrl).pathname;
+    if (request.method === 'GET' && (path === '/' || path === '/index.html')) {
+      const page = readFileSync(join(site, 'index.html'), 'utf8').replace(/<head>/i, `$&${recorder}`);
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      response.end(page);
+      return;
+    }
+    get(new URL(request.url, innerUrl), { method: request.method }, reply => {
+      response.writeHead(reply.statusCode, reply.headers);
+      reply.pipe(response);
+    }).on('error', () => response.writeHead(502).end());
+  });
+  front.on('close', () => inner.close());
+  return new Promise((resolve, reject) => {
+    front.once('error', reject);
+    front.listen(0, '127.0.0.1', () =>
+      resolve({ server: front, url: `http://127.0.0.1:${front.address().port}/` }));
+  });
+}
 
 // SwiftShader's WebGL needs both flags, or Chromium logs a deprecation error and read-back
 // stalls. The machine's network may be closed: nothing starts that would reach out. The
@@ -48,34 +151,20 @@ function chromiumArguments(profile) {
   return args;
 }
 
-// puppeteer wants a full path: CHROMIUM's, or the first chromium on PATH.
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
-    try {
-      accessSync(join(folder, 'chromium'), constants.X_OK);
-      return join(folder, 'chromium');
-    } catch {
-      // not in this folder
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium), and CHROMIUM is not set');
-}
+// Firefox asks for nothing on the network either: no updates, telemetry or captive portal.
+const firefoxPreferences = {
+  'app.update.enabled': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'toolkit.telemetry.enabled': false,
+};
 
-async function start(site) {
-  state.profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'chromium-profile.'));
-  const { server, url } = await startServer(site);
-  state.server = server;
-  state.browser = await puppeteer.launch({
-    executablePath: chromiumPath(),
-    args: chromiumArguments(state.profile),
-    headless: true,
-    pipe: true,
-  });
-  const page = await state.browser.newPage();
-  state.page = page;
+// puppeteer's page, for Chromium and Firefox, as the few calls the commands use.
+async function puppeteerPage(browser) {
+  const page = await browser.newPage();
   await page.setViewport({ width: 640, height: 720 });
   page.on('console', message => {
     const text = message.text();
@@ -85,15 +174,163 @@ async function start(site) {
   });
   page.on('pageerror', error => state.stderr.push(`page error: ${error.message}`));
   page.on('requestfailed', request => state.stderr.push(`request failed: ${request.url()}`));
-  // Loading goes on while the driver polls `shown`.
-  page.goto(url).catch(error => state.stderr.push(`page did not load: ${error.message}`));
+  const buttons = { 1: 'left', 2: 'middle', 3: 'right' };
+  return {
+    // Loading goes on while the driver polls `shown`.
+    open: async url => {
+      page.goto(url).catch(error => state.stderr.push(`page did not load: ${error.message}`));
+    },
+    evaluate: (code, ...args) => page.evaluate(code, ...args),
+    screenshot: async box =>
+      decodePng(Buffer.from(await page.screenshot({ type: 'png', clip: box, captureBeyondViewport: false }))),
+    press: async (code, shift) => {
+      if (shift) {
+        await page.keyboard.down('Shift');
+      }
+      await page.keyboard.press(code);
+      if (shift) {
+        await page.keyboard.up('Shift');
+      }
+    },
+    move: (x, y) => page.mouse.move(x, y),
+    button: (number, direction) => page.mouse[direction]({ button: buttons[number] }),
+    errors: async () => state.stderr,
+    close: () => browser.close(),
+  };
+}
+
+async function openChromium() {
+  state.profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'chromium-profile.'));
+  const browser = await puppeteer.launch({
+    executablePath: programPath('CHROMIUM', 'chromium', 'chromium'),
+    args: chromiumArguments(state.profile),
+    headless: true,
+    pipe: true,
+  });
+  return puppeteerPage(browser);
+}
+
+async function openFirefox() {
+  needDisplay();
+  state.profile = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'firefox-profile.'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: programPath('FIREFOX', 'firefox-esr', 'firefox-esr'),
+    userDataDir: state.profile,
+    extraPrefsFirefox: firefoxPreferences,
+    headless: true,
+  });
+  return puppeteerPage(browser);
+}
+
+// MiniBrowser is no program on PATH: it lies among WebKitGTK's own files.
+function miniBrowserPath() {
+  if (process.env.MINIBROWSER) {
+    return process.env.MINIBROWSER;
+  }
+  let files = '';
+  try {
+    files = execFileSync('dpkg', ['-L', 'libwebkit2gtk-4.1-0'], { encoding: 'utf8' });
+  } catch {
+    // not installed
+  }
+  const path = files.split('\n').find(file => file.endsWith('/MiniBrowser'));
+  if (!path) {
+    throw new Error('no MiniBrowser (apt-get install webkit2gtk-driver), and MINIBROWSER is not set');
+  }
+  return path;
+}
+
+// WebDriver keys: the keyboard's own for letters, WebDriver's code points for the others.
+const webDriverKeys = { Escape: '\uE00C', Space: ' ', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008' };
+const webDriverKey = code => webDriverKeys[code] ?? code.replace(/^Key/, '').toLowerCase();
+// One pointer action gives a single mousemove whatever its duration: a move goes in steps.
+const pointerSteps = 8;
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, as the same calls as puppeteerPage's.
+async function openWebKit() {
+  needDisplay();
+  const session = await startSession(programPath('WEBKIT_WEBDRIVER', 'WebKitWebDriver', 'webkit2gtk-driver'), {
+    browserName: 'MiniBrowser',
+    'webkitgtk:browserOptions': { binary: miniBrowserPath(), args: ['--automation'] },
+  });
+  await session.setWindowSize(640, 720);
+  const pointer = { x: 0, y: 0 };
+  const mouse = actions => session.actions([
+    { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
+  return {
+    open: url => session.goto(url),
+    // A function and its arguments, as WebDriver's script body.
+    evaluate: (code, ...args) =>
+      session.execute(`return (${code}).apply(null, arguments);`, args),
+    // An element screenshot of the canvas comes out partly black in a tall window: the page's
+    // screenshot is cut to the canvas's box instead.
+    screenshot: async box => {
+      const page = decodePng(await session.screenshot());
+      const width = Math.round(box.width), height = Math.round(box.height);
+      const left = Math.round(box.x), top = Math.round(box.y);
+      if (left + width > page.width || top + height > page.height) {
+        throw new Error(`the canvas reaches past the screenshot (${page.width} x ${page.height})`);
+      }
+      const rgb = Buffer.alloc(width * height * 3);
+      for (let row = 0; row < height; row++) {
+        const from = ((top + row) * page.width + left) * 3;
+        page.rgb.copy(rgb, row * width * 3, from, from + width * 3);
+      }
+      return { width, height, rgb };
+    },
+    press: async (code, shift) => {
+      const key = webDriverKey(code);
+      const strokes = [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }];
+      const actions = shift
+        ? [{ type: 'keyDown', value: webDriverKeys.Shift }, ...strokes, { type: 'keyUp', value: webDriverKeys.Shift }]
+        : strokes;
+      await session.actions([{ type: 'key', id: 'keyboard', actions }]);
+    },
+    move: async (x, y) => {
+      const steps = [];
+      for (let step = 1; step <= pointerSteps; step++) {
+        steps.push({
+          type: 'pointerMove', origin: 'viewport', duration: 0,
+          x: Math.round(pointer.x + ((x - pointer.x) * step) / pointerSteps),
+          y: Math.round(pointer.y + ((y - pointer.y) * step) / pointerSteps),
+        });
+      }
+      Object.assign(pointer, { x, y });
+      await mouse(steps);
+    },
+    button: (number, direction) =>
+      mouse([{ type: direction === 'down' ? 'pointerDown' : 'pointerUp', button: number - 1 }]),
+    errors: async () => {
+      const recorded = await session.execute('return window.pageRecord ? window.pageRecord.errors : [];');
+      return [...state.stderr, ...recorded.filter(text => !emulationNote.test(text))];
+    },
+    close: () => session.end(),
+  };
+}
+
+const engines = { chromium: openChromium, firefox: openFirefox, webkit: openWebKit };
+
+async function start(site) {
+  const open = engines[engine];
+  if (!open) {
+    return `error no browser engine ${engine} (chromium, firefox or webkit)`;
+  }
+  const { server, url } = await startFront(site);
+  state.server = server;
+  try {
+    state.browser = await open();
+  } catch (error) {
+    throw new Error(`${engine} did not start: ${String(error.message).split('\n')[0]}`);
+  }
+  await state.browser.open(url);
   return 'ok';
 }
 
 async function canvasBox() {
   if (!state.canvas) {
-    const box = await state.page.$eval('#canvas', canvas => {
-      const r = canvas.getBoundingClientRect();
+    const box = await state.browser.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
       return { x: r.left + window.scrollX, y: r.top + window.scrollY, width: r.width, height: r.height };
     });
     state.canvas = box;
@@ -103,12 +340,11 @@ async function canvasBox() {
 
 async function grab() {
   const box = await canvasBox();
-  const png = await state.page.screenshot({ type: 'png', clip: box, captureBeyondViewport: false });
-  return decodePng(Buffer.from(png));
+  return state.browser.screenshot(box);
 }
 
 async function shown() {
-  const drawn = await state.page.evaluate(
+  const drawn = await state.browser.evaluate(
     () => performance.getEntriesByName('first-frame').length > 0).catch(() => false);
   if (!drawn) {
     return 'ok no';
@@ -130,39 +366,31 @@ async function key(name, shift) {
   if (!code) {
     return `error no browser key for the keysym ${name}`;
   }
-  const keyboard = state.page.keyboard;
-  if (shift) {
-    await keyboard.down('Shift');
-  }
-  await keyboard.press(code);
-  if (shift) {
-    await keyboard.up('Shift');
-  }
+  await state.browser.press(code, shift);
   return 'ok';
 }
 
 async function move(x, y) {
   const box = await canvasBox();
-  await state.page.mouse.move(box.x + x, box.y + y);
+  await state.browser.move(box.x + x, box.y + y);
   return 'ok';
 }
 
 async function button(number, direction) {
-  const which = { 1: 'left', 2: 'middle', 3: 'right' }[number];
-  if (!which || (direction !== 'down' && direction !== 'up')) {
+  if (![1, 2, 3].includes(number) || (direction !== 'down' && direction !== 'up')) {
     return `error no mouse button ${number} ${direction}`;
   }
-  await state.page.mouse[direction]({ button: which });
+  await state.browser.button(number, direction);
   return 'ok';
 }
 
 async function poll() {
   // The runtime's own ABORT flag: set by an abort, and by an exit once onExit has run.
-  const end = await state.page.evaluate(() => ({
+  const end = await state.browser.evaluate(() => ({
     exit: document.body.dataset.exitStatus,
-    aborted: typeof ABORT !== 'undefined' && ABORT,
+    aborted: typeof ABORT !== 'undefined' && Boolean(ABORT),
   }));
-  if (end.exit !== undefined) {
+  if (end.exit != null) { // WebDriver gives null for undefined
     return `ok exit ${end.exit}`;
   }
   return end.aborted ? 'ok abort' : 'ok running';
@@ -173,21 +401,18 @@ const inputEvents = /^(key|mouse|pointer|touch|wheel|DOMMouseScroll|contextmenu)
 
 // What the page shows and holds, as NAME=VALUE words, text in base64: its title, the canvas's
 // size and whether it shows, the status line, the error report shown, if any, whether a right
-// click's context menu is let
-// through, the input listeners left on the window and canvas, and the load time (-1 before the
-// first frame).
+// click's context menu is let through, the input listeners left on the window and canvas (as
+// the recorder saw them added and not removed), and the load time (-1 before the first frame).
 async function pageFacts() {
-  const session = await state.page.createCDPSession();
-  let listeners = 0;
-  for (const target of ['window', 'document.getElementById("canvas")']) {
-    const { result } = await session.send('Runtime.evaluate', { expression: target });
-    const { listeners: found } = await session.send('DOMDebugger.getEventListeners',
-      { objectId: result.objectId });
-    listeners += found.filter(listener => inputEvents.test(listener.type)).length;
-  }
-  await session.detach();
-  const facts = await state.page.evaluate(() => {
+  const facts = await state.browser.evaluate(pattern => {
     const canvas = document.getElementById('canvas');
+    const inputEvents = new RegExp(pattern);
+    let listeners = 0;
+    for (const target of [window, canvas]) {
+      for (const [type, held] of window.pageRecord?.listeners.get(target) ?? []) {
+        listeners += inputEvents.test(type) ? held.size : 0;
+      }
+    }
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
     return {
       title: document.title,
@@ -197,22 +422,46 @@ async function pageFacts() {
       report: document.getElementById('report').hidden ? '' : document.getElementById('report').textContent,
       menu: canvas.dispatchEvent(menu) ? 1 : 0,
       load: Math.round(performance.getEntriesByName('first-frame')[0]?.startTime ?? -1),
+      listeners: window.pageRecord ? listeners : -1,
     };
-  });
+  }, inputEvents.source);
   const text = value => Buffer.from(value).toString('base64');
   return `ok title=${text(facts.title)} canvas=${facts.canvas} shown=${facts.shown} ` +
     `status=${text(facts.status)} report=${text(facts.report)} menu=${facts.menu} ` +
-    `listeners=${listeners} load=${facts.load}`;
+    `listeners=${facts.listeners} load=${facts.load}`;
 }
 
 async function loadTime() {
-  const ms = await state.page.evaluate(
+  const ms = await state.browser.evaluate(
     () => performance.getEntriesByName('first-frame')[0]?.startTime);
-  return ms === undefined ? 'error no frame drawn yet' : `ok ${Math.round(ms)}`;
+  return ms == null ? 'error no frame drawn yet' : `ok ${Math.round(ms)}`;
+}
+
+// Frames drawn per second over `ms` ms: every frame of the viewer's starts with one clear of
+// the WebGL context.
+async function frameRate(ms) {
+  await state.browser.evaluate(() => {
+    const context = Module.ctx;
+    const clear = context.clear;
+    window.framesDrawn = 0;
+    context.clear = function (...mask) {
+      window.framesDrawn++;
+      return clear.apply(context, mask);
+    };
+    window.stopCountingFrames = () => {
+      context.clear = clear;
+      return window.framesDrawn;
+    };
+  });
+  const started = Date.now();
+  await new Promise(resolve => setTimeout(resolve, ms));
+  const frames = await state.browser.evaluate(() => window.stopCountingFrames());
+  return `ok ${((frames * 1000) / (Date.now() - started)).toFixed(1)}`;
 }
 
 async function stop() {
   await state.browser?.close().catch(() => {});
+  state.server?.closeAllConnections?.();
   state.server?.close();
   if (state.profile) {
     rmSync(state.profile, { recursive: true, force: true });
@@ -229,14 +478,14 @@ async function answer(line) {
   if (command === 'stop') {
     return stop();
   }
-  if (!state.page) {
+  if (!state.browser) {
     return `error ${command}: no page is open`;
   }
   switch (command) {
   case 'shown': return shown();
   case 'key': return key(words[0], words[1] === 'shift');
   case 'move': return move(Number(words[0]), Number(words[1]));
-  case 'button': return button(words[0], words[1]);
+  case 'button': return button(Number(words[0]), words[1]);
   case 'grab': {
     const frame = await grab();
     return `ok ${frame.width} ${frame.height} ${frame.rgb.toString('base64')}`;
@@ -246,12 +495,13 @@ async function answer(line) {
     return `ok ${Math.round(box.x)} ${Math.round(box.y)} ${Math.round(box.width)} ${Math.round(box.height)}`;
   }
   case 'poll': return poll();
-  case 'errors': return `ok ${Buffer.from(state.stderr.join('\n')).toString('base64')}`;
+  case 'errors': return `ok ${Buffer.from((await state.browser.errors()).join('\n')).toString('base64')}`;
   case 'page': return pageFacts();
   case 'loadtime': return loadTime();
+  case 'framerate': return frameRate(Number(words[0]));
   case 'glerror': {
     // An enumerant no GL has: GL_INVALID_ENUM waits in the context until read.
-    await state.page.evaluate(() => Module.ctx.enable(0x1234));
+    await state.browser.evaluate(() => Module.ctx.enable(0x1234));
     return 'ok';
   }
   default: return `error unknown command ${command}`;

@@ -7,7 +7,7 @@
 # are compiled, and Debian's archive here no longer serves that version's diff.
 # Usage: web-sources.sh BUILD   (the browser build folder, e.g. build-web)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 sources=$(mkdir -p "$1" && cd "$1" && pwd)/debian-sources
 
 unpacked() {
