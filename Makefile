@@ -126,7 +126,7 @@ NO_WINDOWS_BUILD = make test-windows: no $(WINDOWS_BUILD)/simple-demo.exe to che
 test-windows: build
 	@test -f $(WINDOWS_BUILD)/simple-demo.exe || { echo "$(NO_WINDOWS_BUILD)" >&2; exit 1; }
 	@tools/run/ensure-packages.sh tools/packages/windows.txt
-	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^windows_under_wine$$'
+	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -L wine
 
 # The viewer for 64-bit ARM Linux, build-arm64/simple-demo_<version>_arm64.deb, made by the same
 # CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
@@ -151,7 +151,7 @@ arm64:
 test-arm64: build
 	@tools/run/ensure-packages.sh tools/packages/arm64.txt
 	tools/cross/arm64-userland.sh $(ARM64_BUILD)
-	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -R '^arm64_under_qemu$$'
+	tools/run/test-run.sh --no-skips $(CTEST) --test-dir $(BUILD) -L qemu
 
 # The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
 # new minimal machine: ./test, then ./run ended by ESC (as root; see tools/checks/check-fresh.sh).

@@ -1,136 +1,51 @@
 // The arm64 package's viewer as a user of an arm64 machine gets it: unpacked from the .deb and run
 // under qemu-aarch64 over an arm64 userland of exactly the package's Depends and Mesa's software
-// driver (tools/cross/arm64-userland.sh). It must find the package's own texture, draw the native
-// build's first frame and answer keys and the mouse as the native viewer does.
+// driver (tools/cross/arm64-userland.sh). The shared end-to-end suites run on it; its texture
+// can only come from the package's own share/simple-demo.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iostream>
-#include <string>
 #include <unistd.h>
 
-#include "driver/gl_window.h"
-#include "tests/support/case_name.h"
-#include "tests/support/test_folder.h"
-#include "tests/support/viewer_checks.h"
+#include "tests/support/place.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string userland = ARM64_BUILD "/userland";
 const std::string packaged = ARM64_BUILD "/unpacked/usr/bin/simple-demo";
 constexpr const char *emulator = "qemu-aarch64";
-// Under qemu the viewer runs 10 to 15 times slower; the driver's settle span follows its start.
-constexpr int windowWaitMs = 120000;
-constexpr int exitWaitMs = 30000;
-// Mesa's llvmpipe built for arm64 may round an edge otherwise than the native one: at most 250
-// of the first frame's 250,000 pixels may differ from the native build's.
-constexpr double firstFrameShare = 250.0 / (500 * 500);
 
-// The native build's first frame, with the wood.ppm made beside it.
-void nativeFirstFrame(Frame &frame) {
-    Viewer native;
-    Launch launch;
-    launch.program = SIMPLE_DEMO;
-    launch.folder = WOOD_DIR;
-    ASSERT_TRUE(ok(startViewer(native, launch))) << "(the native build)";
-    ASSERT_TRUE(ok(settledFrame(native, frame))) << "(the native build)";
-    ASSERT_NO_FATAL_FAILURE(expectStandardError(native));
-}
-
-class QemuRun : public testing::Test {
-  protected:
-    // Starts `program` under qemu in a fresh empty folder and clicks into its window.
-    [[nodiscard]] testing::AssertionResult start(const std::string &program = packaged) {
-        Launch launch;
-        launch.program = program;
-        launch.folder = makeTempDir();
-        launch.windowWaitMs = windowWaitMs;
-        if (Outcome started = startViewer(viewer, launch); !started) {
-            return ok(started) << " (" << program << " under " << emulator << " -L " << userland
-                               << ")";
+Place arm64Place() {
+    Place p;
+    p.name = "qemu_aarch64";
+    p.unavailable = [] {
+        if (access(packaged.c_str(), R_OK) != 0 || access(userland.c_str(), R_OK) != 0) {
+            return "no " + packaged + " or no " + userland +
+                   " (make arm64 builds the package, tools/cross/arm64-userland.sh unpacks both)";
         }
-        return ok(focusViewer(viewer));
-    }
-    void TearDown() override {
-        expectStandardError(viewer, expectedErrors);
-    }
-    Viewer viewer = {x11Backend({emulator, "-L", userland}), 0, {}};
-    std::string expectedErrors;
-};
-
-// From an empty folder the texture can only come from the package's share/simple-demo.
-TEST_F(QemuRun, FirstFrameIsTheNativeBuildsWithThePackagedWood) {
-    const std::vector<Probe> &probes = firstFrameProbes();
-    Frame native;
-    ASSERT_NO_FATAL_FAILURE(nativeFirstFrame(native));
-    ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(expectFrameLike(viewer, native, 0, firstFrameShare));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fileTexels(WOOD_PPM)));
-    Frame frame;
-    ASSERT_TRUE(ok(grabFrame(viewer, frame)));
-    std::cout << "first frame under qemu: " << differingPixels(frame, native)
-              << " pixels differ from the native build's\n";
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
+        if (onPath(emulator).empty()) {
+            return std::string("no ") + emulator + ": apt-get install qemu-user";
+        }
+        return std::string();
+    };
+    p.backend = [](const std::vector<std::string> &wrapper) {
+        std::vector<std::string> prefix = wrapper;
+        prefix.insert(prefix.end(), {emulator, "-L", userland});
+        return x11Backend(prefix);
+    };
+    p.program = packaged;
+    p.wood = ARM64_BUILD "/unpacked/usr/share/simple-demo/wood.ppm";
+    // Mesa's llvmpipe built for arm64 may round an edge otherwise than the native one: at most
+    // 250 of the first frame's 250,000 pixels may differ from the native build's.
+    p.differingShare = 250.0 / (500 * 500);
+    // Under qemu the viewer runs 10 to 15 times slower; the driver's settle span follows its start.
+    p.windowWaitMs = 120000;
+    p.exitWaitMs = 30000;
+    return p;
 }
 
-// A copy of the binary with no share/simple-demo above it: the board stays black, one report.
-TEST_F(QemuRun, MissingTextureReportsOnceAndShowsABlackBoard) {
-    const std::vector<Probe> board = boardProbes(firstFrameProbes());
-    const std::string folder = makeTempDir();
-    fs::copy_file(packaged, folder + "/simple-demo");
-
-    ASSERT_TRUE(start(folder + "/simple-demo"));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, blackTexel));
-    expectedErrors = missingTextureReport(folder, "\n");
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
-}
-
-TEST_F(QemuRun, EscQuitsWhileTheSlideRuns) {
-    ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
-}
-
-// The shared input checks, each on a viewer of its own, ended with ESC.
-struct InputCase {
-    const char *label;
-    void (*check)(Viewer &);
-};
-
-const InputCase inputCases[] = {
-    {"p starts and stops the slide and other keys do nothing", expectPStartsAndStopsTheSlide},
-    {"drag zooms and right click restores the first frame", expectDragZoomsAndRightClickRestores},
-};
-
-void PrintTo(const InputCase &c, std::ostream *out) {
-    *out << c.label;
-}
-
-class QemuInput : public QemuRun, public testing::WithParamInterface<InputCase> {};
-
-TEST_P(QemuInput, AnswersAsTheNativeViewerDoes) {
-    ASSERT_TRUE(start());
-    ASSERT_NO_FATAL_FAILURE(GetParam().check(viewer));
-    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
-}
-
-INSTANTIATE_TEST_SUITE_P(Input, QemuInput, testing::ValuesIn(inputCases),
-                         [](const testing::TestParamInfo<InputCase> &info) {
-                             return caseName(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceRun, testing::Values(arm64Place()), placeName);
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceFiles, testing::Values(arm64Place()), placeName);
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceWindow, testing::Values(arm64Place()), placeName);
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceDescriptors, testing::Values(arm64Place()), placeName);
 
 } // namespace
-
-// Without the unpacked package and its userland there is nothing to check: one line says so,
-// and the exit status tells CTest the test was skipped.
-int main(int argc, char **argv) {
-    if (access(packaged.c_str(), R_OK) != 0 || access(userland.c_str(), R_OK) != 0) {
-        std::cout
-            << "arm64 checks under qemu skipped: no " << packaged << " or no " << userland
-            << " (make arm64 builds the package, tools/cross/arm64-userland.sh unpacks both)\n";
-        return 77;
-    }
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,22 +1,17 @@
-// The browser build's page (make web) in headless Chromium, driven through the viewer driver's
-// browser back end: the same shared checks as the native viewer's, with the first frame held
-// to the native viewer's own first frame of the same run, and what only a page has to do.
+// The browser build's page (make web) in a headless browser, driven through the viewer driver's
+// browser back end: the shared end-to-end suite, with the first frame held to the native
+// viewer's own first frame of the same run, and what only a page has to do.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "driver/browser_backend.h"
-#include "tests/support/viewer_checks.h"
+#include "tests/support/place.h"
 
 namespace {
 
 const std::string site = WEB_SITE;
 constexpr int exitWaitMs = 5000;
-// SwiftShader rasterises edges a little otherwise than llvmpipe: at most 1 % of the pixels may
-// differ from the native frame by more than 10 % of full range in a channel (as ImageMagick's
-// compare -fuzz 10% counts them), and a probe's colour by as much.
-constexpr int firstFrameChannelTolerance = 25;
-constexpr double firstFrameDifferingShare = 0.01;
 constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
 bool siteBuilt() {
@@ -25,44 +20,47 @@ bool siteBuilt() {
            stat((site + "/simple-demo.wasm").c_str(), &info) == 0;
 }
 
-Rgb woodTexel(int row, int column) {
-    static const Texel wood = fileTexels(WOOD_PPM);
-    return wood(row, column);
+std::string siteMissing() {
+    return siteBuilt() ? "" : "no page in " + site + ": make web builds it";
 }
 
-// The native viewer's first frame, grabbed once in this run from the build's own simple-demo
-// beside its wood.ppm.
-const Frame &nativeFirstFrame() {
-    static const Frame frame = [] {
-        Viewer native;
-        Launch launch;
-        launch.program = SIMPLE_DEMO;
-        launch.folder = WOOD_DIR;
-        Frame first;
-        const Outcome started = startViewer(native, launch);
-        EXPECT_TRUE(ok(started)) << "the native viewer, for its first frame";
-        if (started) {
-            EXPECT_TRUE(ok(settledFrame(native, first)));
-        }
-        stopViewer(native);
-        return first;
-    }();
-    return frame;
+// Chromium renders through SwiftShader, which rasterises edges a little otherwise than
+// llvmpipe: at most 1 % of the pixels may differ from the native frame by more than 10 % of
+// full range in a channel (as ImageMagick's compare -fuzz 10% counts them), and a probe's
+// colour by as much.
+Place chromiumPlace() {
+    Place p;
+    p.name = "chromium";
+    p.unavailable = siteMissing;
+    p.backend = [](const std::vector<std::string> &) {
+        return browserBackend(browserPage(NODE, PAGE_DRIVER));
+    };
+    p.program = site;
+    p.wood = WOOD_PPM; // packed into the page's data as it is
+    p.channelTolerance = 25;
+    p.differingShare = 0.01;
+    p.exitWaitMs = exitWaitMs;
+    return p;
 }
 
-class BrowserRun : public testing::Test {
+INSTANTIATE_TEST_SUITE_P(Chromium, PlaceRun, testing::Values(chromiumPlace()), placeName);
+
+// What only a page has: its own facts, its end, its report of a failed renderer check. The
+// viewer starts with the page; the page itself is at hand.
+class PageRun : public PlaceRun {
   protected:
     void SetUp() override {
-        if (!siteBuilt()) {
-            GTEST_SKIP() << "no page in " << site << ": make web builds it";
+        if (const std::string why = place.unavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
+        page = browserPage(NODE, PAGE_DRIVER);
         viewer.backend = browserBackend(page);
         Launch launch;
         launch.program = site;
         ASSERT_TRUE(ok(startViewer(viewer, launch)));
     }
     void TearDown() override {
-        if (siteBuilt() && !aborted) {
+        if (!IsSkipped() && !aborted) {
             expectStandardError(viewer, "");
         }
     }
@@ -71,23 +69,22 @@ class BrowserRun : public testing::Test {
         EXPECT_TRUE(ok(readPageFacts(*page, f)));
         return f;
     }
-    std::shared_ptr<BrowserPage> page = browserPage(NODE, PAGE_DRIVER);
-    Viewer viewer;
+    // After a clean end the page says so and listens for no more input.
+    void expectPageSaysEnded() {
+        const PageFacts f = facts();
+        EXPECT_EQ(f.status, endedMessage);
+        EXPECT_FALSE(f.canvasShown);
+        EXPECT_EQ(f.inputListeners, 0) << "input listeners are left after the end";
+    }
+    std::shared_ptr<BrowserPage> page;
     bool aborted = false; // the case ended the viewer abnormally on purpose
 };
 
-TEST_F(BrowserRun, FirstFrameIsTheNativeOneWithTheWoodWhereTheViewPutsIt) {
-    const Frame &native = nativeFirstFrame();
-    ASSERT_FALSE(native.empty()) << "no native first frame to compare with";
-    ASSERT_NO_FATAL_FAILURE(
-        expectFrameLike(viewer, native, firstFrameChannelTolerance, firstFrameDifferingShare));
-    ASSERT_NO_FATAL_FAILURE(
-        expectWindowShows(viewer, firstFrameProbes(), woodTexel, firstFrameChannelTolerance));
-}
+INSTANTIATE_TEST_SUITE_P(Chromium, PageRun, testing::Values(chromiumPlace()), placeName);
 
 // Title, a 500 x 500 canvas, no context menu on it, its input listeners in place, and a load
 // time: the page's mark of its first frame.
-TEST_F(BrowserRun, PageIsTitledAndKeepsTheContextMenuOffTheCanvas) {
+TEST_P(PageRun, PageIsTitledAndKeepsTheContextMenuOffTheCanvas) {
     const PageFacts f = facts();
     EXPECT_EQ(f.title, "Simple Demo");
     EXPECT_EQ(f.canvasWidth, 500);
@@ -98,39 +95,21 @@ TEST_F(BrowserRun, PageIsTitledAndKeepsTheContextMenuOffTheCanvas) {
     EXPECT_GT(f.loadMs, 0) << "the page marked no first frame";
 }
 
-TEST_F(BrowserRun, PStartsAndStopsTheSlide) {
-    ASSERT_NO_FATAL_FAILURE(expectPStartsAndStopsTheSlide(viewer));
-}
-
-TEST_F(BrowserRun, DragZoomsAndRightClickRestores) {
-    ASSERT_NO_FATAL_FAILURE(expectDragZoomsAndRightClickRestores(viewer));
-}
-
 // ESC ends the runtime with status 0 through Module.onExit, also while the teapot slides; the
 // page then says so and listens for no more input.
-class BrowserEnd : public BrowserRun {
-  protected:
-    void expectPageSaysEnded() {
-        const PageFacts f = facts();
-        EXPECT_EQ(f.status, endedMessage);
-        EXPECT_FALSE(f.canvasShown);
-        EXPECT_EQ(f.inputListeners, 0) << "input listeners are left after the end";
-    }
-};
-
-TEST_F(BrowserEnd, EscEndsTheViewerAndThePageSaysSo) {
+TEST_P(PageRun, EscEndsTheViewerAndThePageSaysSo) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
     expectPageSaysEnded();
 }
 
-TEST_F(BrowserEnd, EscEndsTheViewerWhileTheTeapotSlides) {
+TEST_P(PageRun, EscEndsTheViewerWhileTheTeapotSlides) {
     ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, exitWaitMs));
     expectPageSaysEnded();
 }
 
 // A renderer error fails the frame's check: the viewer aborts, and the assertion's report is
 // on the page as well as in the console.
-TEST_F(BrowserRun, FailedRendererCheckIsReportedOnThePage) {
+TEST_P(PageRun, FailedRendererCheckIsReportedOnThePage) {
     ASSERT_TRUE(ok(injectRendererError(*page)));
     ASSERT_TRUE(ok(movePointer(viewer, 250, 250)));
     ASSERT_TRUE(ok(clickButton(viewer, 3))) << "a right click, for a frame to be drawn";

@@ -95,40 +95,6 @@ void expectFrameLike(Viewer &viewer, const Frame &native, int channelTolerance,
         << differing << " pixels are off by more than " << channelTolerance;
 }
 
-void expectPStartsAndStopsTheSlide(Viewer &viewer) {
-    Frame first, moving, stopped;
-    ASSERT_TRUE(ok(settledFrame(viewer, first)));
-
-    for (const Key &key : {Key{"p", true}, Key{"a"}, Key{"space"}}) {
-        ASSERT_TRUE(ok(pressKey(viewer, key)));
-        EXPECT_TRUE(ok(unchangedFrame(viewer, first)))
-            << "key " << key.name << (key.shift ? " with shift" : "");
-    }
-
-    // The slide never holds still: it changes, and changes again.
-    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
-    Frame moved;
-    ASSERT_TRUE(ok(changeFrom(viewer, first, moved))) << "p did not start the slide";
-    ASSERT_TRUE(ok(changeFrom(viewer, moved, moving))) << "the slide stopped by itself";
-
-    ASSERT_TRUE(ok(pressKey(viewer, {"p"})));
-    EXPECT_TRUE(ok(settledFrame(viewer, stopped))) << "a second p did not stop the slide";
-}
-
-void expectDragZoomsAndRightClickRestores(Viewer &viewer) {
-    Frame first, zoomedOut, restored;
-    ASSERT_TRUE(ok(settledFrame(viewer, first)));
-
-    ASSERT_TRUE(ok(drag(viewer, 1, {250, 200}, {250, 400})));
-    ASSERT_TRUE(ok(changedFrame(viewer, first, zoomedOut))) << "after dragging down";
-    EXPECT_LT(litPixels(zoomedOut), litPixels(first) * 3 / 4) << "dragging down did not back away";
-
-    ASSERT_TRUE(ok(clickButton(viewer, 3)));
-    ASSERT_TRUE(ok(changedFrame(viewer, zoomedOut, restored))) << "after the right click";
-    EXPECT_EQ(differingPixels(restored, first), 0)
-        << "right click did not restore the start distance";
-}
-
 void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs) {
     ASSERT_TRUE(ok(waitForExit(viewer, timeoutMs)));
     EXPECT_TRUE(exitedWithZero(viewer.exit)) << describeExit(viewer.exit);

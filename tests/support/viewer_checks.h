@@ -1,8 +1,8 @@
 #pragma once
 
-// The checks every place the viewer runs shares (native, under Wine, under qemu, in a browser):
-// each is written once against the viewer driver, and a place gives only its tolerance for the
-// first frame. Each stops at its first fatal failure: call it inside ASSERT_NO_FATAL_FAILURE.
+// The pieces the end-to-end checks are made of, on the viewer driver: probes worked out from the
+// view math, the textures, the frame comparisons and the clean end. Each expect... stops at its
+// first fatal failure: call it inside ASSERT_NO_FATAL_FAILURE.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,13 +48,6 @@ void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const T
 // more than `channelTolerance` in a channel (for renderers that round or smooth otherwise).
 void expectFrameLike(Viewer &viewer, const Frame &native, int channelTolerance,
                      double differingShare);
-
-// Shift-p, a and space change nothing; p starts the slide and a second p stops it.
-void expectPStartsAndStopsTheSlide(Viewer &viewer);
-
-// Dragging down with the left button backs the camera away; a right click restores the first
-// frame. The pointer ends inside the window.
-void expectDragZoomsAndRightClickRestores(Viewer &viewer);
 
 // The viewer ends by itself within `timeoutMs`, with exit status 0.
 void expectEndsWithStatusZero(Viewer &viewer, int timeoutMs);

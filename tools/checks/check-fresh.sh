@@ -7,7 +7,7 @@
 # afresh by the two commands themselves.
 # Usage: check-fresh.sh   (as root; needs the network to Debian's archive)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
 work=$(temp_folder check-fresh)
 chroot=$work/root

@@ -3,7 +3,7 @@
 # elsewhere, and the viewer started from an empty folder: it must still find and show its own wood.
 # Usage: check-install.sh BUILD_DIR   (a build with testing on; needs a display)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
 work=$(temp_folder check-install)

@@ -6,7 +6,7 @@
 # Usage: check-links.sh [PAGE...]   (default: README.md and docs/*.md of the project)
 set -eu
 if [ "$#" -eq 0 ]; then
-    cd "$(dirname "$0")/.."
+    cd "$(dirname "$0")/../.."
     set -- README.md
     for page in docs/*.md; do
         [ -f "$page" ] && set -- "$@" "$page"

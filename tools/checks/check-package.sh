@@ -5,7 +5,7 @@
 # its files behind.
 # Usage: check-package.sh BUILD_DIR   (as root; a build with testing on; needs a display)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
 work=$(temp_folder check-package)

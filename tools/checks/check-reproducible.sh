@@ -4,7 +4,7 @@
 # When the two differ, diffoscope shows where.
 # Usage: check-reproducible.sh BUILD_DIR   (BUILD_DIR holds the package of this source tree)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
 work=$(temp_folder check-reproducible)

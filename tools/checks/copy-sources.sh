@@ -9,7 +9,7 @@ if [ "${1:-}" = --git ]; then
     git_too=.git
     shift
 fi
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 # Files deleted but not yet committed are still listed by git; only the present ones go.
 (cd "$root" && git ls-files -z --cached --others --exclude-standard |

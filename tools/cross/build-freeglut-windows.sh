@@ -5,7 +5,7 @@
 # does nothing.
 # Usage: build-freeglut-windows.sh BUILD   (the Windows build folder, e.g. build-windows)
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "$1" && cd "$1" && pwd)
 prefix=$build/freeglut
 stamp=$prefix/built-from
