@@ -1,8 +1,8 @@
 #pragma once
 
-// The one viewer driver: how the end-to-end tests, the Windows checks, the picture tools and
-// (through driver/viewer_driver_cli.cpp, built as build/tools/viewer-driver) the shell scripts
-// start simple-demo, talk to its window and end it. It needs no test framework.
+// The one viewer driver: how the end-to-end tests, the Windows, qemu and browser checks, the
+// picture tools and (through driver/viewer_driver_cli.cpp, built as build/tools/viewer-driver)
+// the shell scripts start simple-demo, talk to its window and end it. It needs no test framework.
 //
 // Operations, each on a Viewer record; every one that waits or can fail returns an Outcome, which
 // is ok or holds one line saying what was waited for, how long, and what was seen instead:
@@ -12,6 +12,11 @@
 //   attachViewer(viewer, timeoutMs)    finds an already running viewer's window instead
 //   focusViewer(viewer)                clicks into the window, as a user does, until it has focus
 //   pressKey / movePointer / pressButton / releaseButton     real input events
+//   clickButton(viewer, button)        a press and a release where the pointer is
+//   drag(viewer, button, from, to, step)   a press at `from`, moves of at most `step` pixels,
+//                                      a release at `to`
+//   closeWindow(viewer)                what the title bar's close button does
+//   windowGeometry(viewer, geometry)   where the drawing area is, and the frame around it
 //   grabFrame(viewer, frame)           the drawing area's pixels, now
 //   settledFrame(viewer, frame)        a frame that stays the same over the settle span
 //   changeFrom(viewer, before, after)  waits for a frame other than `before` (a moving picture)
@@ -20,6 +25,7 @@
 //   unchangedFrame(viewer, before)     after an event that must change nothing: the settle
 //                                      span passes and every grab equals `before`
 //   waitForExit(viewer, timeoutMs)     waits for the viewer to end by itself
+//   stillRunsAfter(viewer, ms)         whether it still runs after `ms`
 //   stopViewer(viewer)                 ends it if it still runs; gives its exit and all it wrote
 //                                      on standard error
 //   endWithEscape(viewer, timeoutMs)   ESC; ok once it has ended with status 0 and an empty
@@ -28,11 +34,12 @@
 //
 // Back ends: the operations reach the viewer through the ViewerBackend record of functions in
 // `viewer.backend`. x11Backend(prefix) is the X11 one; the prefix is what the program is started
-// under: nothing, {"wine"}, or {"qemu-aarch64", "-L", ROOT}. Another back end (a browser page,
-// say) fills the same record with its own functions and returns it through watchedBackend(), so
-// that a step that never returns ends the process with a line; every operation and shared check
-// above it works unchanged. Key names are X keysym names ("Escape", "p", "space"); pointer
-// positions are drawing-area pixels from the top left; buttons are 1 (left), 2 (middle), 3 (right).
+// under: nothing, {"wine"}, or {"qemu-aarch64", "-L", ROOT}. browserBackend (browser_backend.h)
+// fills the same record for the browser build's page. Each back end returns its record through
+// watchedBackend(), so that a step that never returns ends the process with a line; every
+// operation and check above it works unchanged. Key names are X keysym names ("Escape", "p",
+// "space"); pointer positions are drawing-area pixels from the top left; buttons are 1 (left),
+// 2 (middle), 3 (right).
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #!/bin/sh
-# One ctest run as `make test` makes it: in a private X server (see with-display.sh), with a
+# One test command (ctest and its arguments) run as `make test` runs it: in a private X server (see with-display.sh), with a
 # temporary root of the run's own as the tests' TMPDIR, removed when the run ends, however it
 # ends: also when CTest killed a timed-out test with SIGKILL, whose own clean-up never ran, and
 # on Ctrl-C. The viewers a test started die with it, and the X server with the run.
-#   test-run.sh [--window-manager] [--no-skips] CTEST_ARGUMENT...
+#   test-run.sh [--window-manager] [--no-skips] ctest CTEST_ARGUMENT...
 # --no-skips: a test that reports itself skipped fails the run (for a target whose only job is
 # that one check).
 set -eu
@@ -37,7 +37,7 @@ TMPDIR=$root
 export TMPDIR
 
 run() {
-    env -u DISPLAY "$tools/run/with-display.sh" $display ctest "$@"
+    env -u DISPLAY "$tools/run/with-display.sh" $display "$@"
 }
 if ! $no_skips; then
     run "$@"
