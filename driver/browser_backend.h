@@ -1,8 +1,9 @@
 #pragma once
 
 // The viewer driver's browser back end: the browser build's page (build-web/site/), served on
-// 127.0.0.1 and opened in headless Chromium by driver/browser/page_driver.mjs, a Node
-// process with puppeteer-core that this back end talks to over a pipe, one line each way.
+// 127.0.0.1 and opened in one browser engine by driver/browser/page_driver.mjs, a Node process
+// this back end talks to over a pipe, one line each way: headless Chromium or Firefox through
+// puppeteer-core, or WebKitGTK's MiniBrowser through WebKitWebDriver.
 // Launch.program names the site folder; the rest of Launch does not apply to a page.
 // Keys go to the page as the keyboard's keys, the pointer as mouse events on the canvas, frames
 // are screenshots of the canvas. The page's Module.onExit gives the exit status, and a failed
@@ -17,8 +18,11 @@
 // The Node process behind one back end, there from spawn to kill.
 struct BrowserPage;
 
-// `node` runs `script` (page_driver.mjs); CHROMIUM may name the browser.
-std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script);
+// `node` runs `script` (page_driver.mjs) with `engine`: "chromium", "firefox" or "webkit"
+// (page_driver.mjs says which programs each needs). Firefox's WebGL and WebKit's window need
+// DISPLAY. An engine that cannot start fails the spawn with a message naming it.
+std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script,
+                                         const std::string &engine);
 ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page);
 
 // What the page shows besides the canvas.

@@ -1,6 +1,7 @@
-// The browser build's page (make web) in a headless browser, driven through the viewer driver's
-// browser back end: the shared end-to-end suite, with the first frame held to the native
-// viewer's own first frame of the same run, and what only a page has to do.
+// The browser build's page (make web) in three browser engines, Chromium, Firefox and WebKitGTK,
+// driven through the viewer driver's browser back end: the shared end-to-end suite, with the
+// first frame held to the native viewer's own first frame of the same run, and what only a
+// page has to do.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -24,26 +25,47 @@ std::string siteMissing() {
     return siteBuilt() ? "" : "no page in " + site + ": make web builds it";
 }
 
+// A page in one browser engine; the place is named after its engine.
+Place pagePlace(const std::string &engine) {
+    Place p;
+    p.name = engine;
+    p.unavailable = siteMissing;
+    p.backend = [engine](const std::vector<std::string> &) {
+        return browserBackend(browserPage(NODE, PAGE_DRIVER, engine));
+    };
+    p.program = site;
+    p.wood = WOOD_PPM; // packed into the page's data as it is
+    p.exitWaitMs = exitWaitMs;
+    return p;
+}
+
 // Chromium renders through SwiftShader, which rasterises edges a little otherwise than
 // llvmpipe: at most 1 % of the pixels may differ from the native frame by more than 10 % of
 // full range in a channel (as ImageMagick's compare -fuzz 10% counts them), and a probe's
 // colour by as much.
 Place chromiumPlace() {
-    Place p;
-    p.name = "chromium";
-    p.unavailable = siteMissing;
-    p.backend = [](const std::vector<std::string> &) {
-        return browserBackend(browserPage(NODE, PAGE_DRIVER));
-    };
-    p.program = site;
-    p.wood = WOOD_PPM; // packed into the page's data as it is
+    Place p = pagePlace("chromium");
     p.channelTolerance = 25;
     p.differingShare = 0.01;
-    p.exitWaitMs = exitWaitMs;
     return p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Chromium, PlaceRun, testing::Values(chromiumPlace()), placeName);
+// Firefox (headless, over WebDriver BiDi) and WebKitGTK's MiniBrowser (over WebDriver, in a
+// window of its own on the suite's X server) draw their WebGL with llvmpipe through the X
+// server's GL, as the native viewer does: their first frame is the native one to the pixel.
+// Every browser case takes the screen's lock (tests/CMakeLists.txt), which MiniBrowser's
+// window needs.
+Place firefoxPlace() {
+    return pagePlace("firefox");
+}
+
+Place webkitPlace() {
+    return pagePlace("webkit");
+}
+
+const auto pagePlaces = testing::Values(chromiumPlace(), firefoxPlace(), webkitPlace());
+
+INSTANTIATE_TEST_SUITE_P(Browser, PlaceRun, pagePlaces, placeName);
 
 // What only a page has: its own facts, its end, its report of a failed renderer check. The
 // viewer starts with the page; the page itself is at hand.
@@ -53,7 +75,7 @@ class PageRun : public PlaceRun {
         if (const std::string why = place.unavailable(); !why.empty()) {
             GTEST_SKIP() << why;
         }
-        page = browserPage(NODE, PAGE_DRIVER);
+        page = browserPage(NODE, PAGE_DRIVER, place.name); // named after its engine
         viewer.backend = browserBackend(page);
         Launch launch;
         launch.program = site;
@@ -80,7 +102,7 @@ class PageRun : public PlaceRun {
     bool aborted = false; // the case ended the viewer abnormally on purpose
 };
 
-INSTANTIATE_TEST_SUITE_P(Chromium, PageRun, testing::Values(chromiumPlace()), placeName);
+INSTANTIATE_TEST_SUITE_P(Browser, PageRun, pagePlaces, placeName);
 
 // Title, a 500 x 500 canvas, no context menu on it, its input listeners in place, and a load
 // time: the page's mark of its first frame.

@@ -183,11 +183,11 @@ async function puppeteerPage(browser) {
     evaluate: (code, ...args) => page.evaluate(code, ...args),
     screenshot: async box =>
       decodePng(Buffer.from(await page.screenshot({ type: 'png', clip: box, captureBeyondViewport: false }))),
-    press: async (code, shift) => {
+    press: async (name, shift) => {
       if (shift) {
         await page.keyboard.down('Shift');
       }
-      await page.keyboard.press(code);
+      await page.keyboard.press(name);
       if (shift) {
         await page.keyboard.up('Shift');
       }
@@ -241,9 +241,9 @@ function miniBrowserPath() {
   return path;
 }
 
-// WebDriver keys: the keyboard's own for letters, WebDriver's code points for the others.
-const webDriverKeys = { Escape: '\uE00C', Space: ' ', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008' };
-const webDriverKey = code => webDriverKeys[code] ?? code.replace(/^Key/, '').toLowerCase();
+// WebDriver keys: a letter or space as itself, the others as WebDriver's code points.
+const webDriverKeys = { Escape: '\uE00C', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008' };
+const webDriverKey = key => webDriverKeys[key] ?? key;
 // One pointer action gives a single mousemove whatever its duration: a move goes in steps.
 const pointerSteps = 8;
 
@@ -279,8 +279,8 @@ async function openWebKit() {
       }
       return { width, height, rgb };
     },
-    press: async (code, shift) => {
-      const key = webDriverKey(code);
+    press: async (name, shift) => {
+      const key = webDriverKey(name);
       const strokes = [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }];
       const actions = shift
         ? [{ type: 'keyDown', value: webDriverKeys.Shift }, ...strokes, { type: 'keyUp', value: webDriverKeys.Shift }]
@@ -321,7 +321,7 @@ async function start(site) {
   try {
     state.browser = await open();
   } catch (error) {
-    throw new Error(`${engine} did not start: ${String(error.message).split('\n')[0]}`);
+    throw new Error(`the browser did not start: ${String(error.message).split('\n')[0]}`);
   }
   await state.browser.open(url);
   return 'ok';
@@ -353,12 +353,13 @@ async function shown() {
   return frame.rgb.some(value => value !== 0) ? 'ok yes' : 'ok no';
 }
 
-// X keysym names as the keyboard's own keys.
+// X keysym names as the keys' values, which puppeteer takes over both its protocols (over
+// BiDi it knows no "KeyP" nor "Space").
 function keyName(name) {
   if (/^[a-z]$/.test(name)) {
-    return `Key${name.toUpperCase()}`;
+    return name;
   }
-  return { Escape: 'Escape', space: 'Space', Return: 'Enter', Tab: 'Tab' }[name] ?? null;
+  return { Escape: 'Escape', space: ' ', Return: 'Enter', Tab: 'Tab' }[name] ?? null;
 }
 
 async function key(name, shift) {
