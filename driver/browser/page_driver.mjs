@@ -26,8 +26,8 @@
 //                          would, for the viewer's next renderer check to find
 //   stop                   closes the browser and the server; "ok", then this process ends
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer, get } from 'node:http';
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { createServer, request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -41,7 +41,7 @@ import { startSession } from './webdriver.mjs';
 const emulationNote = /^WARNING: using emscripten GL (emulation|immediate mode emulation)/;
 
 const engine = process.argv[2] ?? 'chromium';
-const state = { browser: null, server: null, site: null, profile: null, stderr: [], canvas: null };
+const state = { browser: null, server: null, profile: null, stderr: [], canvas: null };
 
 // The first program of that name on PATH, or null.
 function onPath(name) {
@@ -94,6 +94,23 @@ function pageRecorder() {
   }, true);
   window.addEventListener('unhandledrejection',
     event => record.errors.push(`page error: ${text(event.reason)}`));
+  // WebKit's automation releases a middle or right button as a mouseup of button 0 (with the
+  // button still in `buttons`): told which button it lets go, the driver's release is put right
+  // before the page's own listeners hear it.
+  window.addEventListener('mouseup', event => {
+    const button = record.release;
+    record.release = undefined;
+    if (!event.isTrusted || button === undefined || event.button === button) {
+      return;
+    }
+    event.stopImmediatePropagation();
+    const { clientX, clientY, screenX, screenY, ctrlKey, shiftKey, altKey, metaKey } = event;
+    event.target.dispatchEvent(new MouseEvent('mouseup', {
+      bubbles: true, cancelable: true, composed: true, view: window, button,
+      buttons: event.buttons & ~[1, 4, 2][button],
+      clientX, clientY, screenX, screenY, ctrlKey, shiftKey, altKey, metaKey,
+    }));
+  }, true);
   const { addEventListener: add, removeEventListener: remove } = EventTarget.prototype;
   const key = (type, options) =>
     `${type} ${typeof options === 'boolean' ? options : Boolean(options?.capture)}`;
@@ -110,22 +127,43 @@ function pageRecorder() {
   };
 }
 
-// The site as serve-web.mjs serves it, behind a front that puts the recorder into the page.
+// The site as serve-web.mjs serves it (its headers and bytes), behind a front that adds the
+// recorder as a script of the page's own origin, the first in its head.
+const recorderPath = '/page-recorder.js';
+
+function pass(innerUrl, request, response, edit) {
+  const asked = httpRequest(new URL(request.url, innerUrl), { method: request.method }, reply => {
+    const chunks = [];
+    reply.on('data', chunk => chunks.push(chunk));
+    reply.on('end', () => {
+      let body = Buffer.concat(chunks);
+      const headers = { ...reply.headers };
+      if (edit && reply.statusCode === 200) {
+        body = Buffer.from(edit(body.toString('utf8')));
+        headers['content-length'] = body.length;
+      }
+      response.writeHead(reply.statusCode, headers);
+      response.end(body);
+    });
+  });
+  asked.on('error', () => response.writeHead(502).end());
+  asked.end();
+}
+
 async function startFront(site) {
   const { server: inner, url: innerUrl } = await startServer(site);
-  const recorder = `<script>(${pageRecorder})();</script>`;
+  const recorder = `(${pageRecorder})();\n`;
   const front = createServer((request, response) => {
     const path = new URL(request.url, innerUrl).pathname;
-    if (request.method === 'GET' && (path === '/' || path === '/index.html')) {
-      const page = readFileSync(join(site, 'index.html'), 'utf8').replace(/<head>/i, `$&${recorder}`);
-      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-      response.end(page);
-      return;
+    if (path === recorderPath) {
+      response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8' });
+      response.end(recorder);
+    } else if (path === '/' || path === '/index.html') {
+      pass(innerUrl, request, response,
+        page => page.replace(/<head>/i, `$&<script src="${recorderPath}"></script>`));
+    } else {
+      pass(innerUrl, request, response);
     }
-    get(new URL(request.url, innerUrl), { method: request.method }, reply => {
-      response.writeHead(reply.statusCode, reply.headers);
-      reply.pipe(response);
-    }).on('error', () => response.writeHead(502).end());
   });
   front.on('close', () => inner.close());
   return new Promise((resolve, reject) => {
@@ -299,8 +337,12 @@ async function openWebKit() {
       Object.assign(pointer, { x, y });
       await mouse(steps);
     },
-    button: (number, direction) =>
-      mouse([{ type: direction === 'down' ? 'pointerDown' : 'pointerUp', button: number - 1 }]),
+    button: async (number, direction) => {
+      if (direction === 'up') {
+        await session.execute('window.pageRecord.release = arguments[0];', [number - 1]);
+      }
+      await mouse([{ type: direction === 'down' ? 'pointerDown' : 'pointerUp', button: number - 1 }]);
+    },
     errors: async () => {
       const recorded = await session.execute('return window.pageRecord ? window.pageRecord.errors : [];');
       return [...state.stderr, ...recorded.filter(text => !emulationNote.test(text))];
