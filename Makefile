@@ -37,7 +37,11 @@ ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/screenshots.txt
 endif
 
+# A checkout that cannot be written to (a read-only mount, say) gets its build folder elsewhere.
+UNWRITABLE_BUILD = make: cannot write the build folder $(BUILD): build elsewhere, e.g. make \
+  $(or $(MAKECMDGOALS),configure) BUILD=/tmp/simple-demo-build
 configure:
+	@mkdir -p $(BUILD) 2>/dev/null && test -w $(BUILD) || { echo "$(UNWRITABLE_BUILD)" >&2; exit 1; }
 	@tools/run/ensure-packages.sh $(PACKAGES)
 	cmake --preset native $(TESTING)
 

@@ -17,6 +17,10 @@ FILE *openForReading(const char *path);
 // trailing '/'); false when it cannot be found or does not fit in `size` bytes.
 bool executableFolder(char *folder, size_t size);
 
+// Once the window is open: when the window system's connection is lost (the X server ended),
+// the viewer ends with status 1 after the X library's own line about it, and prints no more.
+void endQuietlyOnLostDisplay();
+
 // Ends the viewer with `status`, as exit does. In a browser page the toolkit's timers would
 // keep a plain exit from ending anything, so there it ends the runtime outright.
 [[noreturn]] void endViewer(int status);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,6 +44,47 @@ bool executableFolder(char *folder, size_t size) {
     }
     *slash = '\0';
     return true;
+}
+
+namespace {
+
+using IoErrorHandler = int (*)(void *display);
+IoErrorHandler toolkitHandler = nullptr;
+bool displayLost = false;
+
+int noteLostDisplay(void *display) {
+    displayLost = true;
+    return toolkitHandler(display);
+}
+
+void endAtOnceIfLost() {
+    if (displayLost) {
+        _exit(1);
+    }
+}
+
+} // namespace
+
+// When the X server goes away, Xlib's handler prints its own line ("X connection to :1 broken")
+// and ends the program with exit(1); the clean-up that exit runs then has the GL driver reach
+// for the lost display, and Xlib prints a second, misleading line (an extension "missing on
+// display"). So a handler of the viewer's own notes the loss and hands over to Xlib's, whose
+// report stays as it was, and an exit hook registered after the driver's clean-up (so run
+// before it) ends the program with _exit(1) once the display is lost. Xlib's setter is looked
+// up at run time: the viewer links no more than the toolkit and GL.
+void endQuietlyOnLostDisplay() {
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+    const auto setHandler =
+        reinterpret_cast<SetIoErrorHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
+    if (setHandler == nullptr) {
+        return;
+    }
+    toolkitHandler = setHandler(noteLostDisplay);
+    if (toolkitHandler == nullptr) { // none to hand over to: leave Xlib's default alone
+        setHandler(nullptr);
+        return;
+    }
+    std::atexit(endAtOnceIfLost);
 }
 
 void endViewer(int status) {

@@ -17,6 +17,9 @@ bool executableFolder(char *, size_t) {
     return false;
 }
 
+// A page's canvas cannot lose its display.
+void endQuietlyOnLostDisplay() {}
+
 // Ends the runtime even while the toolkit's idle timer runs, so the page's onExit hears the
 // status; what it throws to unwind the call is caught by the page.
 void endViewer(int status) {

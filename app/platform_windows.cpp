@@ -51,6 +51,9 @@ bool executableFolder(char *folder, size_t size) {
     return true;
 }
 
+// Windows reports a lost window system in its own way; nothing to change here.
+void endQuietlyOnLostDisplay() {}
+
 void endViewer(int status) {
     std::exit(status);
 }

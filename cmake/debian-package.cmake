@@ -10,11 +10,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME simple-demo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The package's folders are rwxr-xr-x, as Debian's are, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The packaged binary is stripped as Debian strips its own, notes and compiler comments too.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-package.cmake)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/package-date.cmake.in
-               ${CMAKE_BINARY_DIR}/package-date.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-date.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small interactive 3D viewer of a wooden board and a teapot")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Simple Demo opens one window and shows a fixed scene in perspective,\n"
@@ -37,7 +37,8 @@ set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})
 
 # A cross build is packaged for its target: the toolchain file names the Debian architecture,
 # and dpkg-shlibdeps reads the target's libraries in the sysroot, whose shlibs and symbols
-# files tools/cross/arm64-root.sh gathered in its DEBIAN/ folder.
+# files tools/cross/arm64-root.sh gathered in its DEBIAN/ folder (cmake/cross-package.cmake).
+set(package_cross_rules "")
 if(CMAKE_CROSSCOMPILING)
   if(NOT DEBIAN_ARCHITECTURE OR NOT CMAKE_SYSROOT)
     message(FATAL_ERROR "a cross-built Debian package needs DEBIAN_ARCHITECTURE and CMAKE_SYSROOT")
@@ -45,7 +46,12 @@ if(CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
       ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cross-package.cmake)
+  set(package_cross_rules ${CMAKE_CURRENT_LIST_DIR}/cross-package.cmake)
 endif()
+
+# Every package, native or cross, is dated by the last commit (cmake/package-date.cmake.in).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package-date.cmake.in
+               ${CMAKE_BINARY_DIR}/package-date.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-date.cmake)
 
 include(CPack)

@@ -5,15 +5,31 @@
 set(site ${CMAKE_BINARY_DIR}/site)
 
 # EXIT_RUNTIME lets ESC end the runtime (see app/platform_web.cpp); Debian's Emscripten has no
-# closure compiler. web/gl_attribute_mend.js keeps the GL emulation's calls off attribute -1.
+# closure compiler.
 set_target_properties(simple-demo PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${site}
-  LINK_DEPENDS "${CMAKE_BINARY_DIR}/wood.ppm;${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js")
+  LINK_DEPENDS ${CMAKE_BINARY_DIR}/wood.ppm)
 target_link_options(simple-demo PRIVATE
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/wood.ppm@/wood.ppm"
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/wood.ppm@/wood.ppm")
+
+# JavaScript libraries given to the link after the toolkit's own, so theirs win: mends of
+# Emscripten's GLUT and GL emulation (docs/web.md says what each mends), one a line.
+set(web_js_libraries
+  ${CMAKE_SOURCE_DIR}/web/glut-input.js
+  ${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js
+)
+foreach(library IN LISTS web_js_libraries)
+  target_link_options(simple-demo PRIVATE "SHELL:--js-library ${library}")
+  set_property(TARGET simple-demo APPEND PROPERTY LINK_DEPENDS ${library})
+endforeach()
+
+# The packager's random package id replaced by one made from the data (cmake/web-package-id.cmake).
+add_custom_command(TARGET simple-demo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -Djs=${site}/simple-demo.js -Ddata=${site}/simple-demo.data
+          -P ${CMAKE_CURRENT_LIST_DIR}/web-package-id.cmake
+  VERBATIM)
 
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${site}/index.html COPYONLY)

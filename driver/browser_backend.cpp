@@ -43,9 +43,10 @@ struct BrowserPage {
     std::string node, script, engine;
     pid_t pid = -1;
     int toNode = -1, fromNode = -1;
-    std::string pending; // read from Node past the last whole line
-    std::string errors;  // the page's standard error, as last heard
-    Exit exit;           // as last heard; stays once Node has gone
+    std::string pending;              // read from Node past the last whole line
+    std::string errors;               // the page's standard error, as last heard
+    std::vector<std::string> options; // how the page is opened
+    Exit exit;                        // as last heard; stays once Node has gone
 };
 
 namespace {
@@ -137,6 +138,11 @@ Outcome spawnPage(BrowserPage &page, const Launch &launch) {
     page.pending.clear();
     if (Outcome s = spawnNode(page); !s) {
         return s;
+    }
+    for (const std::string &option : page.options) {
+        if (Outcome s = ask(page, "option " + option); !s) {
+            return s;
+        }
     }
     return ask(page, "start " + launch.program);
 }
@@ -282,8 +288,78 @@ Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
             facts.inputListeners = std::stoi(value);
         } else if (name == "load") {
             facts.loadMs = std::stoi(value);
+        } else if (name == "box") {
+            std::sscanf(value.c_str(), "%dx%d", &facts.boxWidth, &facts.boxHeight);
+        } else if (name == "controls") {
+            facts.controlsShown = value == "1";
+        } else if (name == "width") {
+            facts.pageWidth = std::stoi(value);
+        } else if (name == "wider") {
+            facts.pageWider = value == "1";
+        } else if (name == "taller") {
+            facts.pageTaller = value == "1";
+        } else if (name == "text") {
+            facts.text = decodeBase64(value);
         }
     }
+    return {};
+}
+
+std::string engineCannot(const BrowserPage &page, const Outcome &outcome) {
+    // ask() puts the driver's reply after the command's name: "..., touch: webkit cannot ...".
+    const size_t at =
+        outcome.ok ? std::string::npos : outcome.error.find(": " + page.engine + " cannot ");
+    return at == std::string::npos ? "" : outcome.error.substr(at + 2);
+}
+
+void openPageWith(BrowserPage &page, const std::string &option) {
+    page.options.push_back(option);
+}
+
+Outcome waitForPageLoad(BrowserPage &page) {
+    return ask(page, "loaded");
+}
+
+Outcome resizePage(BrowserPage &page, int width, int height) {
+    return ask(page, "resize " + std::to_string(width) + " " + std::to_string(height));
+}
+
+Outcome touchCanvas(BrowserPage &page, const std::string &phase, int x, int y) {
+    return ask(page, "touch " + phase + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+Outcome pressControl(BrowserPage &page, const std::string &name) {
+    return ask(page, "control " + name);
+}
+
+Outcome turnWheel(BrowserPage &page, int deltaY, int &scrollY) {
+    std::string reply;
+    if (Outcome s = ask(page, "wheel " + std::to_string(deltaY), reply); !s) {
+        return s;
+    }
+    scrollY = std::stoi(reply);
+    return {};
+}
+
+Outcome viewerMouseCalls(BrowserPage &page, std::vector<std::string> &calls) {
+    std::string reply;
+    if (Outcome s = ask(page, "mousecalls", reply); !s) {
+        return s;
+    }
+    calls.clear();
+    std::istringstream list(reply);
+    for (std::string call; std::getline(list, call, ',');) {
+        calls.push_back(call);
+    }
+    return {};
+}
+
+Outcome consoleLines(BrowserPage &page, std::string &lines) {
+    std::string reply;
+    if (Outcome s = ask(page, "console", reply); !s) {
+        return s;
+    }
+    lines = decodeBase64(reply);
     return {};
 }
 

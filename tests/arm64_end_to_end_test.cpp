@@ -46,6 +46,7 @@ Place arm64Place() {
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceRun, testing::Values(arm64Place()), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceFiles, testing::Values(arm64Place()), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceWindow, testing::Values(arm64Place()), placeName);
+INSTANTIATE_TEST_SUITE_P(Arm64, PlaceFramedByX, testing::Values(arm64Place()), placeName);
 INSTANTIATE_TEST_SUITE_P(Arm64, PlaceDescriptors, testing::Values(arm64Place()), placeName);
 
 } // namespace

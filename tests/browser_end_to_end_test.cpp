@@ -4,66 +4,14 @@
 // page has to do.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include "driver/browser_backend.h"
-#include "tests/support/place.h"
+#include "tests/browser_places.h"
 
 namespace {
 
-const std::string site = WEB_SITE;
 constexpr int exitWaitMs = 5000;
 constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
-bool siteBuilt() {
-    struct stat info = {};
-    return stat((site + "/index.html").c_str(), &info) == 0 &&
-           stat((site + "/simple-demo.wasm").c_str(), &info) == 0;
-}
-
-std::string siteMissing() {
-    return siteBuilt() ? "" : "no page in " + site + ": make web builds it";
-}
-
-// A page in one browser engine; the place is named after its engine.
-Place pagePlace(const std::string &engine) {
-    Place p;
-    p.name = engine;
-    p.unavailable = siteMissing;
-    p.backend = [engine](const std::vector<std::string> &) {
-        return browserBackend(browserPage(NODE, PAGE_DRIVER, engine));
-    };
-    p.program = site;
-    p.wood = WOOD_PPM; // packed into the page's data as it is
-    p.exitWaitMs = exitWaitMs;
-    return p;
-}
-
-// Chromium renders through SwiftShader, which rasterises edges a little otherwise than
-// llvmpipe: at most 1 % of the pixels may differ from the native frame by more than 10 % of
-// full range in a channel (as ImageMagick's compare -fuzz 10% counts them), and a probe's
-// colour by as much.
-Place chromiumPlace() {
-    Place p = pagePlace("chromium");
-    p.channelTolerance = 25;
-    p.differingShare = 0.01;
-    return p;
-}
-
-// Firefox (headless, over WebDriver BiDi) and WebKitGTK's MiniBrowser (over WebDriver, in a
-// window of its own on the suite's X server) draw their WebGL with llvmpipe through the X
-// server's GL, as the native viewer does: their first frame is the native one to the pixel.
-// Every browser case takes the screen's lock (tests/CMakeLists.txt), which MiniBrowser's
-// window needs.
-Place firefoxPlace() {
-    return pagePlace("firefox");
-}
-
-Place webkitPlace() {
-    return pagePlace("webkit");
-}
-
-const auto pagePlaces = testing::Values(chromiumPlace(), firefoxPlace(), webkitPlace());
+const auto pagePlaces = testing::ValuesIn(browserPlaces());
 
 INSTANTIATE_TEST_SUITE_P(Browser, PlaceRun, pagePlaces, placeName);
 
@@ -75,10 +23,10 @@ class PageRun : public PlaceRun {
         if (const std::string why = place.unavailable(); !why.empty()) {
             GTEST_SKIP() << why;
         }
-        page = browserPage(NODE, PAGE_DRIVER, place.name); // named after its engine
+        page = placePage(place);
         viewer.backend = browserBackend(page);
         Launch launch;
-        launch.program = site;
+        launch.program = place.program;
         ASSERT_TRUE(ok(startViewer(viewer, launch)));
     }
     void TearDown() override {

@@ -2,13 +2,16 @@
 // temporary folder and started from an empty folder: it finds its texture from its own
 // location, also after the tree has moved, while a wood.ppm in the working directory or beside
 // the binary comes first. A copy that cannot be opened or read is passed over, and what is
-// printed names each place with its own reason.
+// printed names each place with its own reason. Then the real install rules, run into a
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "driver/gl_window.h"
+#include "driver/process.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_texture.h"
 #include "tests/support/test_folder.h"
@@ -70,6 +73,11 @@ const LayoutCase layoutCases[] = {
      "wood.ppm: no usable copy: working directory (No such file or directory), {bin} (No such "
      "file or directory), {data} (No such file or directory); the board stays black\n",
      false, "new\nline"},
+    {"a passed-over copy and the one used, in a folder named with a newline and DEL, on one line",
+     Put::directory, Put::nothing, Put::wood, Put::wood,
+     "wood.ppm: cannot read working directory/wood.ppm (Is a directory); using "
+     "{data}/wood.ppm\n",
+     false, "new\nline\177"},
 };
 
 void PrintTo(const LayoutCase &c, std::ostream *out) {
@@ -182,6 +190,48 @@ TEST_P(InstalledLayout, ShowsTheFirstUsableTextureAndReportsWhatItPassedOver) {
     ASSERT_TRUE(ok(startViewer(viewer, launch)));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, texelsOf(c.shown)));
     expectStandardError(viewer, expectedReport(c.report, prefix));
+}
+
+// The whole file, or "" with `there` false when it does not exist.
+std::string contentOf(const fs::path &file, bool &there) {
+    std::ifstream in(file, std::ios::binary);
+    there = static_cast<bool>(in);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The project's own install rules, run by `cmake --install` into a folder of the test's own,
+// give a tree whose viewer, started from an empty folder, shows the build's wood and prints
+// nothing. cmake --install rewrites the build's install_manifest.txt, which `make uninstall`
+// reads: it is put back as it was.
+TEST(InstallRules, CmakeInstallGivesAViewerThatShowsItsWoodQuietly) {
+    const std::vector<Probe> probes = boardProbes(firstFrameProbes());
+    const fs::path scratch = makeTempDir();
+    const fs::path prefix = scratch / "prefix";
+    const fs::path empty = scratch / "empty";
+    fs::create_directory(empty);
+    const fs::path manifest = fs::path(BUILD_DIR) / "install_manifest.txt";
+    bool hadManifest = false;
+    const std::string before = contentOf(manifest, hadManifest);
+    const int status =
+        runQuietly({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix.string()}, 120000);
+    if (hadManifest) {
+        std::ofstream(manifest, std::ios::binary | std::ios::trunc) << before;
+    } else {
+        fs::remove(manifest);
+    }
+    bool hasManifest = false;
+    EXPECT_EQ(contentOf(manifest, hasManifest), before);
+    EXPECT_EQ(hasManifest, hadManifest) << manifest;
+    ASSERT_EQ(status, 0) << "cmake --install " << BUILD_DIR << " --prefix " << prefix;
+
+    Viewer viewer;
+    Launch launch;
+    launch.program = (prefix / "bin/simple-demo").string();
+    launch.folder = empty.string();
+    ASSERT_TRUE(ok(startViewer(viewer, launch)));
+    EXPECT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, fileTexels(woodFile)));
+    expectStandardError(viewer, "");
+    stopViewer(viewer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, InstalledLayout, testing::ValuesIn(layoutCases),

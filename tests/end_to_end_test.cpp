@@ -18,6 +18,7 @@ Place nativePlace() {
 INSTANTIATE_TEST_SUITE_P(Native, PlaceRun, testing::Values(nativePlace()), placeName);
 INSTANTIATE_TEST_SUITE_P(Native, PlaceFiles, testing::Values(nativePlace()), placeName);
 INSTANTIATE_TEST_SUITE_P(Native, PlaceWindow, testing::Values(nativePlace()), placeName);
+INSTANTIATE_TEST_SUITE_P(Native, PlaceFramedByX, testing::Values(nativePlace()), placeName);
 INSTANTIATE_TEST_SUITE_P(Native, PlaceDescriptors, testing::Values(nativePlace()), placeName);
 
 } // namespace

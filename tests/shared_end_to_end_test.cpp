@@ -16,6 +16,7 @@ constexpr int side = 500; // the window's drawing area is side x side pixels
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceFiles);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceWindow);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceFramedByX);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceDescriptors);
 
 // Started in an empty folder, the viewer finds the wood it ships with and draws the native
@@ -101,14 +102,18 @@ TEST_P(PlaceRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 
-// Far up: the distance floors at 0, the eye sits on the origin, and nothing may fail.
-TEST_P(PlaceRun, ZoomingAllTheWayInStopsAtTheCentre) {
+// Far up, the distance floors at 0 and nothing may fail; the overshoot is not remembered: a drag
+// of 400 pixels down from there takes the camera back to 2.0, the first frame.
+TEST_P(PlaceRun, ZoomingPastTheCentreStopsThereAndBacksAwayAtOnce) {
     ASSERT_TRUE(start(makeTempDir()));
-    Frame first, atTheOrigin;
+    Frame first, atTheOrigin, after;
     ASSERT_TRUE(ok(grabFrame(viewer, first)));
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 480}, {250, 10}, 50))); // 470 px: past distance 0
     ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
     EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 50}, {250, 450}, 50)));
+    ASSERT_TRUE(ok(changedFrame(viewer, atTheOrigin, after)));
+    EXPECT_EQ(differingPixels(after, first), 0) << "the drag down did not count from 0";
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 
@@ -139,19 +144,27 @@ TEST_P(PlaceFiles, MissingTextureReportsOnceAndShowsABlackBoard) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 
-// With an argument it does not know, the viewer still opens its 500 x 500 window with its
-// corner asked for at (100, 100): a window manager puts its frame there, the drawing area
-// inside the frame.
-TEST_P(PlaceWindow, UnknownOptionStillOpensTheWindowInItsPlaceAndSize) {
+// With an argument it does not know, the viewer still opens its 500 x 500 window and shows its
+// wood.
+TEST_P(PlaceWindow, UnknownOptionStillOpensTheWindowAtItsSize) {
     const std::vector<Probe> board = boardProbes(firstFrameProbes());
     ASSERT_TRUE(start(makeTempDir(), {"--no-such-option"}));
     Geometry g;
     ASSERT_TRUE(ok(windowGeometry(viewer, g)));
-    EXPECT_EQ(g.x - g.frameLeft, 100);
-    EXPECT_EQ(g.y - g.frameTop, 100);
     EXPECT_EQ(g.width, side);
     EXPECT_EQ(g.height, side);
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, wood, place.channelTolerance));
+    ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
+}
+
+// The window's corner is asked for at (100, 100): a window manager puts its frame there, and the
+// drawing area inside the frame; with none, the drawing area is there.
+TEST_P(PlaceFramedByX, WindowCornerIsWhereItAskedToBe) {
+    ASSERT_TRUE(start(makeTempDir()));
+    Geometry g;
+    ASSERT_TRUE(ok(windowGeometry(viewer, g)));
+    EXPECT_EQ(g.x - g.frameLeft, 100);
+    EXPECT_EQ(g.y - g.frameTop, 100);
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 

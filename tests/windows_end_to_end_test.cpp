@@ -103,8 +103,18 @@ TEST_P(WindowsOnly, FindsTheTextureBesideItselfInAFolderNamedOutsideAscii) {
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 
+// The executable alone, read with mingw's objdump; no Wine needed.
+class WindowsExecutable : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(exe.c_str(), R_OK) != 0) {
+            GTEST_SKIP() << "no " << exe << ": make windows builds the zip it is unpacked from";
+        }
+    }
+};
+
 // Nothing but Windows' own DLLs: libgcc, libstdc++, the thread library and freeglut are inside.
-TEST_P(WindowsOnly, ImportsOnlySystemDlls) {
+TEST_F(WindowsExecutable, ImportsOnlySystemDlls) {
     const std::string command = std::string(objdump) + " -p '" + exe + "'";
     FILE *out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr) << "cannot run " << objdump;

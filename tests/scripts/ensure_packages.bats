@@ -1,11 +1,13 @@
 #!/usr/bin/env bats
-# tools/run/ensure-packages.sh, with dpkg-query, id and apt-get stubbed: which packages it finds
-# missing in its lists, and what it does about them as root and as another user.
+# tools/run/ensure-packages.sh, with dpkg-query, id, apt-get and sleep stubbed: which packages
+# it finds missing in its lists, what it does about them as root and as another user, and how
+# it meets an apt that is busy elsewhere or a source that cannot be fetched.
 
 load ../support/script_stubs
 
 setup() {
     setup_stubs
+    stub sleep '' # the waits between tries take no time here
     list=$BATS_TEST_TMPDIR/packages.txt
     printf '%s\n' '# a comment line' 'alpha' '' 'beta  # what it is for' '  gamma' >"$list"
 }
@@ -32,8 +34,8 @@ run_case() {
     run_case 0 beta
     assert_success
     assert_output 'installing: alpha gamma'
-    assert_equal "$(calls_of apt-get)" "update -qq
-install -y -qq alpha gamma"
+    assert_equal "$(calls_of apt-get)" "update -qq --error-on=any
+install -y -qq -o DPkg::Lock::Timeout=600 alpha gamma"
 }
 
 @test "as another user, the one command to run as root, and a failure" {
@@ -44,10 +46,32 @@ install -y -qq alpha gamma"
     assert_equal "$(calls_of apt-get)" ''
 }
 
-@test "a failing apt-get fails the script" {
-    export APT_STATUS=100
-    run_case 0
+@test "a busy apt is waited for, saying so once; a broken source or install fails with apt's words" {
+    # what apt-get update does | what apt-get install does | the script's status | what it
+    # says, the one line that must be there | the calls of apt-get update | whether it installs
+    while IFS='|' read -r update install expected said updates installs; do
+        setup
+        APT_UPDATE=$update APT_STATUS=$install run_case 0 beta
+        assert_equal "$update/$install: $status" "$update/$install: $expected"
+        assert_line --partial "$said"
+        [ "$(grep -c 'waiting for the package manager' <<<"$output")" -le 1 ] ||
+            fail "$update: said more than once that it waits"
+        assert_equal "$update: $(calls_of apt-get | grep -c '^update')" "$update: $updates"
+        assert_equal "$update: $(calls_of apt-get | grep -c '^install')" "$update: $installs"
+    done <<'CASES'
+ok|0|0|installing: alpha gamma|1|1
+locked=3|0|0|waiting for the package manager, busy elsewhere: Could not get lock /var/lib/apt/lists/lock. It is held by process 4321 (apt-get)|4|1
+locked|0|1|ensure-packages: apt was still busy after ten minutes|120|0
+unfetchable|0|1|E: Failed to fetch http://deb.example.org/dists/x/InRelease  404  Not Found|1|0
+ok|100|100|installing: alpha gamma|1|1
+CASES
+}
+
+@test "the waits between tries are 5 s each, about ten minutes in all" {
+    APT_UPDATE=locked run_case 0 beta
     assert_failure
+    assert_equal "$(calls_of sleep | sort -u)" 5
+    assert_equal "$(calls_of sleep | wc -l)" 119
 }
 
 @test "every list given is read; comments and blank lines name no package" {

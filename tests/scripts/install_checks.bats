@@ -16,9 +16,10 @@ setup() {
     printf 'P6\n256 256\n255\n' >"$tree/share/simple-demo/wood.ppm"
     sed 's/@PROJECT_VERSION@/2.3.4/' "$ROOT/package/simple-demo.1.in" | gzip -9 -n \
         >"$tree/share/man/man1/simple-demo.1.gz"
-    cp "$ROOT/package/simple-demo.desktop" "$tree/share/applications/"
-    cp "$ROOT/package/simple-demo.svg" "$tree/share/icons/hicolor/scalable/apps/"
-    cp "$ROOT/package/copyright" "$tree/share/doc/simple-demo/"
+    # Copies that can be written to, whatever the modes of the checkout they come from.
+    install -m 644 "$ROOT/package/simple-demo.desktop" "$tree/share/applications/"
+    install -m 644 "$ROOT/package/simple-demo.svg" "$tree/share/icons/hicolor/scalable/apps/"
+    install -m 644 "$ROOT/package/copyright" "$tree/share/doc/simple-demo/"
     gzip -9 -n -c "$ROOT/package/changelog" >"$tree/share/doc/simple-demo/changelog.gz"
 }
 
@@ -51,7 +52,7 @@ icon not installed|sed -i 's/^Icon=.*/Icon=simple-demo-viewer/' "$entry"|Icon=si
 absolute icon missing|sed -i 's:^Icon=.*:Icon=/opt/sd/share/pixmaps/simple-demo.png:' "$entry"|Icon=/opt/sd/share/pixmaps/simple-demo.png: no such file
 program not installed|sed -i 's/^Exec=.*/Exec=simple-demo-viewer %f/' "$entry"|Exec=simple-demo-viewer: no simple-demo-viewer in
 menu entry invalid|sed -i 's/^Type=.*/Type=Program/' "$entry"|desktop-file-validate finds fault
-man page version unfilled|cp "$ROOT/package/simple-demo.1.in" "$BATS_TEST_TMPDIR/page" && gzip -9 -n -c "$BATS_TEST_TMPDIR/page" >"$page"|does not state version 2.3.4
+man page version unfilled|install -m 644 "$ROOT/package/simple-demo.1.in" "$BATS_TEST_TMPDIR/page" && gzip -9 -n -c "$BATS_TEST_TMPDIR/page" >"$page"|does not state version 2.3.4
 man page gzipped with a time stamp|zcat "$page" >"$BATS_TEST_TMPDIR/simple-demo.1" && gzip -9 -c "$BATS_TEST_TMPDIR/simple-demo.1" >"$page"|simple-demo.1.gz holds a time stamp
 man page broken|zcat "$page" >"$BATS_TEST_TMPDIR/simple-demo.1" && echo .BOGUS >>"$BATS_TEST_TMPDIR/simple-demo.1" && gzip -9 -n -c "$BATS_TEST_TMPDIR/simple-demo.1" >"$page"|groff warns
 CASES

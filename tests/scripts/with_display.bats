@@ -2,7 +2,7 @@
 # tools/run/with-display.sh, with the real Xvfb unless the case is about Xvfb itself: the command's
 # exit status comes back as it was, signals included; with DISPLAY set the command runs on that
 # display and no server starts; with none a private server starts for the command and goes with
-# it, leaving nothing in TMPDIR.
+# it, leaving nothing in TMPDIR; a signal to the wrapper ends the command before the server.
 
 load ../support/script_stubs
 
@@ -10,6 +10,12 @@ setup() {
     setup_stubs
     export TMPDIR=$BATS_TEST_TMPDIR/tmp
     mkdir -p "$TMPDIR"
+    wrapper=
+}
+
+# A wrapper a case started in the background goes with the case, also when it is cut short.
+teardown() {
+    [ -z "$wrapper" ] || { kill -TERM "$wrapper" 2>/dev/null; wait "$wrapper" || true; }
 }
 
 @test "the command's exit status comes back, on a private server and on a given display" {
@@ -55,17 +61,51 @@ CASES
     assert_equal "$(ls -A "$TMPDIR")" ''
 }
 
-@test "a TERM sent to the wrapper ends it with 143, its server and folder gone" {
-    env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c 'echo "$DISPLAY" >"$0"; exec sleep 30' \
-        "$BATS_TEST_TMPDIR/display" 3>&- &
-    wrapper=$!
-    for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
-    [ -s "$BATS_TEST_TMPDIR/display" ] || fail "the command never started"
-    kill -TERM "$wrapper"
-    status=0
-    wait "$wrapper" || status=$?
-    assert_equal "$status" 143
-    run xprop -display "$(cat "$BATS_TEST_TMPDIR/display")" -root
-    assert_failure
-    assert_equal "$(ls -A "$TMPDIR")" ''
+@test "the command reads the wrapper's standard input" {
+    run env -u DISPLAY sh -c 'echo "focus" | "$0" cat' "$ROOT/tools/run/with-display.sh"
+    assert_success
+    assert_output 'focus'
+}
+
+@test "a signal sent to the wrapper alone ends its command, then its server, and the wrapper dies of it" {
+    # The command notes its pid and display, and whether the display is still there when a
+    # signal ends it.
+    cat >"$BATS_TEST_TMPDIR/command.sh" <<EOF
+#!/bin/sh
+echo \$\$ >"$BATS_TEST_TMPDIR/command"
+sleep 30 &
+ended() {
+    ! xprop -root >/dev/null 2>&1 || echo "the display, as the command ended" >"$BATS_TEST_TMPDIR/seen"
+    kill \$!
+    exit 1
+}
+trap ended INT TERM HUP
+echo "\$DISPLAY" >"$BATS_TEST_TMPDIR/display"
+wait
+EOF
+    chmod +x "$BATS_TEST_TMPDIR/command.sh"
+    # the signal | the status the wrapper ends with
+    while read -r signal expected; do
+        rm -f "$BATS_TEST_TMPDIR/display" "$BATS_TEST_TMPDIR/command" "$BATS_TEST_TMPDIR/seen"
+        # As a terminal starts it: INT not ignored, as it is for a script's background job.
+        env -u DISPLAY --default-signal=INT "$ROOT/tools/run/with-display.sh" \
+            "$BATS_TEST_TMPDIR/command.sh" 3>&- &
+        wrapper=$!
+        for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
+        [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
+        kill -s "$signal" "$wrapper"
+        status=0
+        wait "$wrapper" || status=$?
+        wrapper=
+        assert_equal "$signal $status" "$signal $expected"
+        ! kill -0 "$(cat "$BATS_TEST_TMPDIR/command")" 2>/dev/null || fail "$signal: the command still runs"
+        assert_equal "$signal $(cat "$BATS_TEST_TMPDIR/seen" 2>/dev/null)" "$signal the display, as the command ended"
+        run xprop -display "$(cat "$BATS_TEST_TMPDIR/display")" -root
+        assert_failure
+        assert_equal "$(ls -A "$TMPDIR")" ''
+    done <<'CASES'
+TERM 143
+INT 130
+HUP 129
+CASES
 }

@@ -73,5 +73,8 @@ class PlaceRun : public testing::TestWithParam<Place> {
 class PlaceFiles : public PlaceRun {};
 // Places where the viewer has a window of its own, placed and closed by the window system.
 class PlaceWindow : public PlaceRun {};
+// Places whose window is framed, if at all, by an X window manager, which says where the frame
+// ends (under Wine the program draws the Windows frame inside its X window itself).
+class PlaceFramedByX : public PlaceRun {};
 // Places whose platform layer guards the standard descriptors itself.
 class PlaceDescriptors : public PlaceRun {};

@@ -3,7 +3,10 @@
 # $CALLS, and answers from the environment:
 #   INSTALLED    the packages dpkg-query reports installed (space-separated)
 #   STUB_UID     what `id -u` prints
-#   APT_STATUS   apt-get's exit status (default 0)
+#   APT_STATUS   apt-get install's (and any other call's) exit status (default 0)
+#   APT_UPDATE   what apt-get update does: ok (the default), locked=N (the lists' lock is held
+#                by another apt for its first N calls), locked (held for good) or unfetchable
+#                (a source cannot be fetched, which only --error-on=any makes a failure)
 bats_load_library bats-support
 bats_load_library bats-assert
 
@@ -22,7 +25,25 @@ done
 echo "dpkg-query: no packages found matching $3" >&2
 exit 1'
     stub id '[ "$1" = -u ] && echo "$STUB_UID"'
-    stub apt-get 'exit "${APT_STATUS:-0}"'
+    stub apt-get '
+if [ "$1" = update ]; then
+    calls=$(grep -c "^apt-get update" "$CALLS")
+    case "${APT_UPDATE:-ok}" in
+    locked | locked=*)
+        held=${APT_UPDATE#locked}
+        if [ -z "$held" ] || [ "$calls" -le "${held#=}" ]; then
+            echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4321 (apt-get)" >&2
+            echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+            exit 100
+        fi ;;
+    unfetchable)
+        echo "E: Failed to fetch http://deb.example.org/dists/x/InRelease  404  Not Found" >&2
+        case " $* " in *" --error-on=any "*) exit 100 ;; esac
+        exit 0 ;;
+    esac
+    exit 0
+fi
+exit "${APT_STATUS:-0}"'
     stub make ''
     PATH=$STUBS:$PATH
 }

@@ -66,9 +66,16 @@ Rgb blackTexel(int, int) {
 }
 
 std::string missingTextureReport(const std::string &folder, const char *lineEnd) {
-    const std::string parent = folder.substr(0, folder.rfind('/'));
+    // The viewer prints control bytes in a path (a TMPDIR holding a newline) as '?'.
+    std::string shown = folder;
+    for (char &c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    const std::string parent = shown.substr(0, shown.rfind('/'));
     const std::string none = " (No such file or directory)";
-    return "wood.ppm: no usable copy: working directory" + none + ", " + folder + none + ", " +
+    return "wood.ppm: no usable copy: working directory" + none + ", " + shown + none + ", " +
            parent + "/share/simple-demo" + none + "; the board stays black" + lineEnd;
 }
 

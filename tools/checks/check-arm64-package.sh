@@ -1,11 +1,15 @@
 #!/bin/sh
 # The arm64 package as make arm64 leaves it, read from outside: made for arm64, holding an
 # ARM aarch64 viewer, depending on the arm64 libc, GL, GLU and freeglut packages with the
-# versions dpkg-shlibdeps worked out, and nothing for lintian to warn about.
-# Usage: check-arm64-package.sh BUILD_DIR
+# versions dpkg-shlibdeps worked out, and nothing for lintian to warn about. Given the amd64
+# package of the same sources, its Depends must be the arm64 one's: both are worked out from
+# the libraries' symbols files, which give the oldest libc that has every symbol the viewer
+# uses (a sysroot with only the shlibs files would give the sysroot's own libc version).
+# Usage: check-arm64-package.sh BUILD_DIR [AMD64_PACKAGE]
 set -eu
 . "$(dirname "$0")/../run/temp-folder.sh"
 build=$1
+native=${2:-}
 work=$(temp_folder check-arm64-package)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,5 +44,14 @@ for relation in 'libc6 (>= ' 'libglut3.12 (>= ' 'libglu1-mesa' 'libopengl0'; do
     esac
 done
 
+if [ -n "$native" ]; then
+    native_depends=$(dpkg-deb --field "$native" Depends)
+    [ "$depends" = "$native_depends" ] ||
+        fail "Depends is '$depends', the amd64 package's '$native_depends'"
+    compared="the same as $(basename "$native")'s"
+else
+    compared="not compared with an amd64 package's (skipped: none given)"
+fi
+
 TMPDIR="$work" lintian --fail-on error,warning "$deb" # its cache goes with $work
-echo "check-arm64-package: $(basename "$deb"): arm64, $kind; Depends: $depends"
+echo "check-arm64-package: $(basename "$deb"): arm64, $kind; Depends: $depends, $compared"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # `make install` into a private tree under another prefix, its files checked, the tree moved
 # elsewhere, and the viewer started from an empty folder: it must still find and show its own wood.
-# Usage: check-install.sh BUILD_DIR   (a build with testing on; needs a display)
+# Usage: check-install.sh BUILD_DIR   (the native preset's build, with testing on; needs a display)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 work=$(temp_folder check-install)
 trap 'rm -rf "$work"' EXIT
 
-make -C "$root" --no-print-directory install BUILD="$build" DESTDIR="$work/staged" PREFIX=/opt/sd
+make -C "$root" --no-print-directory install DESTDIR="$work/staged" PREFIX=/opt/sd
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$root/tools/checks/check-installed-files.sh" "$work/staged" /opt/sd "$version"
 mv "$work/staged/opt/sd" "$work/moved"

@@ -10,10 +10,12 @@ build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
 work=$(temp_folder check-package)
 installed=false
+# apt waits up to ten minutes for the dpkg lock another apt holds (a desktop's automatic updates).
+wait_lock="-o DPkg::Lock::Timeout=600"
 # A check that fails midway still takes the package off the machine.
 cleanup() {
     if $installed; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq simple-demo >/dev/null || true
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $wait_lock simple-demo >/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -24,7 +26,7 @@ set -- "$build"/simple-demo_*_*.deb
 deb=$1
 TMPDIR="$work" lintian --fail-on error,warning "$deb" # its cache goes with $work
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $wait_lock "$deb" >/dev/null
 installed=true
 dpkg -L simple-demo >"$work/files"
 "$root/tools/checks/check-installed-files.sh" "" /usr "$(dpkg-deb -f "$deb" Version)"
@@ -34,7 +36,7 @@ hardening-check --nocfprotection /usr/bin/simple-demo
 "$root/tools/checks/check-viewer.sh" "$build/tools/wood-probe" /usr/bin/simple-demo \
     /usr/share/simple-demo/wood.ppm
 
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq simple-demo >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $wait_lock simple-demo >/dev/null
 installed=false
 left=0
 while read -r path; do

@@ -5,7 +5,10 @@
 # on Ctrl-C. The viewers a test started die with it, and the X server with the run.
 #   test-run.sh [--window-manager] [--no-skips] ctest CTEST_ARGUMENT...
 # --no-skips: a test that reports itself skipped fails the run (for a target whose only job is
-# that one check).
+# that one check), unless its place cannot do what it checks at all: then the reason it gives,
+# the line after googletest's "Skipped", is "PLACE cannot ..." ("webkit cannot touch: ..."),
+# and the run lists it with that reason. CTest is asked for a log of its run and a JUnit report,
+# which holds each test's output, to find them in.
 set -eu
 tools=$(dirname "$0")/..
 display=
@@ -21,6 +24,23 @@ done
 
 . "$tools/run/temp-folder.sh"
 root=$(temp_folder simple-demo-run)
+group=
+# Ends every process of the run: those of the session the run was started in (see below),
+# asked with the signal first, which ends CTest before it starts another test; after 2 s
+# (bats runs its teardowns, with-display.sh ends its command and then its server) the rest
+# get TERM, and after 1 s more KILL.
+end_group() {
+    ticks=0
+    while kill -s 0 -- "-$group" 2>/dev/null && [ "$ticks" -lt 30 ]; do
+        case $ticks in
+        0) kill -s "$1" -- "-$group" 2>/dev/null || true ;;
+        20) kill -s TERM -- "-$group" 2>/dev/null || true ;;
+        esac
+        sleep 0.1
+        ticks=$((ticks + 1))
+    done
+    kill -s KILL -- "-$group" 2>/dev/null || true
+}
 # A Wine check cut short leaves its private Wine server, and the Windows services it keeps,
 # running for a while: they are ended with the run, then everything in the root goes.
 clean_up() {
@@ -30,30 +50,62 @@ clean_up() {
     done
     rm -rf "$root"
 }
+# On INT, TERM or HUP the run ends at once, nothing of it left, and test-run.sh dies of the
+# same signal, so that make, and the shell, see an interrupt and not failed tests.
+interrupted() {
+    trap '' INT TERM HUP
+    [ -z "$group" ] || end_group "$1"
+    clean_up
+    trap - EXIT "$1"
+    kill -"$1" $$
+}
 trap clean_up EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'interrupted INT' INT
+trap 'interrupted TERM' TERM
+trap 'interrupted HUP' HUP
 TMPDIR=$root
 export TMPDIR
 
-run() {
-    env -u DISPLAY "$tools/run/with-display.sh" $display "$@"
+# The run goes in a session, and so a process group, of its own (setsid): the interrupt is
+# handed to all of it, also to the jobs that shell scripts start with INT ignored (a bats
+# case's background wrapper), and a process that outlives it can still be found and ended.
+# As a job, so that the trap runs as soon as a signal comes; env gives CTest back the default
+# INT that jobs lose.
+# CTest's output goes to the terminal as it comes, and for --no-skips to a log too.
+log=
+! $no_skips || log=$root/ctest.out
+setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
+    "$@" ${log:+--output-log "$log" --output-junit "$root/ctest.xml"} &
+group=$!
+status=0
+wait "$group" || status=$?
+# What outlived the run's own end (it should be nothing) goes too.
+end_group TERM
+group=
+$no_skips || exit "$status"
+# A test that reported itself skipped fails a run that is there for it alone, unless its place
+# cannot make the check: the skipped tests of the report, each as "NAME<tab>REASON".
+reasons() {
+    [ -f "$root/ctest.xml" ] || return 0
+    awk '/<testcase / { name = $0; sub(/^[^"]*"/, "", name); sub(/".*/, "", name); reason = ""; next }
+         after { reason = $0; after = 0 }
+         /: Skipped$/ { after = 1 }
+         /<skipped / { skipped = 1 }
+         /<\/testcase>/ { if (skipped) print name "\t" reason; skipped = 0 }' "$root/ctest.xml" |
+        sed "s/&apos;/'/g; s/&quot;/\"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\\&/g"
 }
-if ! $no_skips; then
-    run "$@"
-    exit
-fi
-# The output goes to the terminal as it comes, and stays for the skip check. (A pipe, not a
-# background job: a shell script's background jobs would not get Ctrl-C.)
-{
-    status=0
-    run "$@" 2>&1 || status=$?
-    echo "$status" >"$root/status"
-} | tee "$root/ctest.out"
-status=$(cat "$root/status" 2>/dev/null || echo 1)
+tab=$(printf '\t')
 skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$root/ctest.out")
-if [ -n "$skipped" ]; then
-    echo "test-run: skipped, though this run is there for it alone:" $skipped >&2
+cannot=$(reasons | grep -E "$tab[A-Za-z0-9_]+ cannot " || true)
+unexcused=$(printf '%s\n' "$skipped" | while IFS= read -r name; do
+    [ -z "$name" ] || printf '%s\n' "$cannot" | cut -f1 | grep -Fxq -- "$name" || printf '%s\n' "$name"
+done)
+if [ -n "$cannot" ]; then
+    echo "test-run: skipped, as their place cannot do what they check:"
+    printf '%s\n' "$cannot" | sed "s/  # GetParam() = .*$tab/$tab/; s/^/    /; s/$tab/: /"
+fi
+if [ -n "$unexcused" ]; then
+    echo "test-run: skipped, though this run is there for it alone:" $unexcused >&2
     [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

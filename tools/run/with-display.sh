@@ -20,15 +20,38 @@ work=$(temp_folder with-display)
 server=
 wm=
 probe=
+command=
 stop() {
     [ -z "$probe" ] || { kill "$probe" 2>/dev/null || true; wait "$probe" 2>/dev/null || true; }
     [ -z "$wm" ] || { kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; }
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
     rm -rf "$work"
 }
+# On INT, TERM or HUP the command is ended first, and only then the server, so that nothing of
+# the command reaches for a display number another program may take next; then the wrapper
+# dies of that same signal. A signal sent to the whole process group (Ctrl-C) reached the
+# command too; one sent to the wrapper alone is passed on after 0.5 s, and a command still
+# running 3 s after the signal is killed.
+interrupted() {
+    trap '' INT TERM HUP
+    if [ -n "$command" ]; then
+        ticks=0
+        while kill -0 "$command" 2>/dev/null && [ "$ticks" -lt 30 ]; do
+            [ "$ticks" -ne 5 ] || kill -"$1" "$command" 2>/dev/null || true
+            sleep 0.1
+            ticks=$((ticks + 1))
+        done
+        kill -KILL "$command" 2>/dev/null || true
+        wait "$command" 2>/dev/null || true
+    fi
+    stop
+    trap - EXIT "$1"
+    kill -"$1" $$
+}
 trap stop EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'interrupted INT' INT
+trap 'interrupted TERM' TERM
+trap 'interrupted HUP' HUP
 
 fail() {
     echo "with-display: $1" >&2
@@ -104,6 +127,15 @@ if $manager; then
     probe=
 fi
 
+# The command runs as a job the wrapper waits for, so that a signal reaches the wrapper's trap
+# at once, not when the command ends. A shell script's jobs start with INT and QUIT ignored and
+# standard input on /dev/null: env gives them back their default and the command the wrapper's
+# standard input (the viewer driver can read its commands there).
+{ command exec 3<&0; } 2>/dev/null || exec 3</dev/null # (with none, /dev/null)
+env --default-signal=INT,QUIT "$@" <&3 3<&- &
+command=$!
+exec 3<&-
 status=0
-"$@" || status=$?
+wait "$command" || status=$?
+command=
 exit "$status"

@@ -1,0 +1,110 @@
+#!/usr/bin/env bats
+# tools/run/test-run.sh stopped by an interrupt as a terminal sends it (SIGINT to the run's whole
+# process group) while a test runs: inside a script test whose case keeps a wrapper in the
+# background, inside a viewer test on the bare server and inside one under openbox. The run
+# must end within 5 s as killed by SIGINT, start no test after it, leave no process of the run
+# and remove its temporary root. The viewer cases run the real build ($BUILD_DIR).
+
+load ../support/script_stubs
+
+setup() {
+    export TMPDIR=$BATS_TEST_TMPDIR/tmp
+    mkdir -p "$TMPDIR"
+    run_pid=
+    # A CTest folder of two tests: a bats case that starts with-display.sh in the background, as
+    # tests/scripts/with_display.bats does, and a test that must not start after the interrupt.
+    stage=$BATS_TEST_TMPDIR/stage
+    mkdir -p "$stage"
+    cat >"$stage/background.bats" <<EOF
+teardown() {
+    [ -z "\${wrapper:-}" ] || { kill -TERM "\$wrapper" 2>/dev/null; wait "\$wrapper" || true; }
+}
+AT_TEST "a wrapper in the background" {
+    env -u DISPLAY "$ROOT/tools/run/with-display.sh" sleep 30 &
+    wrapper=\$!
+    wait "\$wrapper"
+}
+EOF
+    sed -i 's/^AT_TEST/@''test/' "$stage/background.bats"   # bats would take it for its own
+    printf 'add_test(background_wrapper "bats" "%s")\nadd_test(after_it "true")\n' \
+        "$stage/background.bats" >"$stage/CTestTestfile.cmake"
+}
+
+teardown() {
+    [ -z "$run_pid" ] || { kill -s KILL -- "-$run_pid" 2>/dev/null; wait "$run_pid" || true; }
+}
+
+# "NAME COMMAND LINE" of each process in session $1, one a line.
+session_processes() {
+    ps -s "$1" -o comm=,args= | sed 's/  */ /'
+}
+
+# The session of the run's own tests, when the run made one: the one its child leads.
+inner_session() {
+    ps --ppid "$run_pid" -o pid=,sid= | awk '$1 == $2 { print $1; found = 1 } END { exit !found }'
+}
+
+@test "an interrupt ends the run at once, as killed by SIGINT, with nothing left" {
+    # what runs ; test-run.sh's arguments ; the process to wait for before the interrupt
+    while IFS=';' read -r label arguments started; do
+        eval "set -- $arguments"
+        : >"$BATS_TEST_TMPDIR/out"
+        # As from a terminal: INT not ignored, and nothing of this bats run in the environment.
+        setsid env -i --default-signal=INT PATH="${PATH#"$BATS_LIBEXEC":}" HOME="$HOME" TMPDIR="$TMPDIR" \
+            "$ROOT/tools/run/test-run.sh" "$@" >"$BATS_TEST_TMPDIR/out" 2>&1 &
+        run_pid=$!
+        outer=$run_pid
+        inner=$outer
+        for _ in $(seq 600); do
+            [ "$inner" != "$outer" ] || inner=$(inner_session) || inner=$outer
+            session_processes "$inner" | grep -Eq "$started" && break
+            kill -0 "$run_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        session_processes "$inner" | grep -Eq "$started" ||
+            fail "$label: '$started' never ran within 60 s; the run said: $(cat "$BATS_TEST_TMPDIR/out")"
+        starts=$(grep -c ' Start ' "$BATS_TEST_TMPDIR/out")
+        kill -s INT -- "-$run_pid"
+        for _ in $(seq 50); do
+            kill -0 "$run_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$run_pid" 2>/dev/null && fail "$label: the run still went on 5 s after the interrupt"
+        status=0
+        wait "$run_pid" || status=$?
+        run_pid=
+        [ "$status" -eq 130 ] || fail "$label: the run ended with $status, not as killed by SIGINT (130)"
+        [ "$(grep -c ' Start ' "$BATS_TEST_TMPDIR/out")" -eq "$starts" ] ||
+            fail "$label: a test started after the interrupt: $(grep ' Start ' "$BATS_TEST_TMPDIR/out")"
+        left=$(session_processes "$inner"; session_processes "$outer")
+        [ -z "$left" ] || fail "$label: left running: $left"
+        [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
+    done <<CASES
+inside a script test;ctest --test-dir "$stage" -j 1;^sleep sleep 30
+inside a viewer test on the bare server;ctest --test-dir "$BUILD_DIR" -j 1 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo 
+inside a viewer test under openbox;--window-manager ctest --test-dir "$BUILD_DIR" -j 1 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo 
+CASES
+}
+
+# --no-skips: a check whose place cannot make it at all is listed with its reason, and the run
+# passes; any other skip fails the run. Tests as googletest reports a skip, in a CTest folder.
+@test "--no-skips lets a skip pass only where the place cannot make the check" {
+    skips=$BATS_TEST_TMPDIR/skips
+    mkdir -p "$skips"
+    cat >"$skips/CTestTestfile.cmake" <<'CTEST'
+add_test(passes "true")
+add_test(cannot "printf" "a.cpp:1: Skipped\nwebkit cannot touch: it has no touch input\n[  SKIPPED ] cannot\n")
+add_test(unbuilt "printf" "a.cpp:2: Skipped\nno page in /nowhere: make web builds it\n[  SKIPPED ] unbuilt\n")
+set_tests_properties(cannot unbuilt PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+CTEST
+    run "$ROOT/tools/run/test-run.sh" --no-skips ctest --test-dir "$skips" -R 'passes|cannot'
+    assert_success
+    assert_output --partial "skipped, as their place cannot do what they check:"
+    assert_output --partial "    cannot: webkit cannot touch: it has no touch input"
+    refute_output --partial "though this run is there for it alone"
+    run "$ROOT/tools/run/test-run.sh" --no-skips ctest --test-dir "$skips"
+    assert_failure
+    assert_output --partial "skipped, though this run is there for it alone: unbuilt"
+    refute_output --regexp "though this run is there for it alone:.* cannot"
+    [ -z "$(ls -A "$TMPDIR")" ] || fail "left in TMPDIR: $(ls -A "$TMPDIR")"
+}
