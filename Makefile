@@ -4,7 +4,8 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
-	install uninstall package arm64 test-arm64 web serve-web test-web bench-web check-fresh
+	install uninstall package arm64 test-arm64 armhf test-armhf check-foreign-install-arm64 \
+	check-foreign-install-armhf web serve-web test-web bench-web check-fresh
 
 # The build folders are named once, in CMakePresets.json (its hidden preset "folders"); these
 # lines read them from there.
@@ -14,23 +15,25 @@ SANITIZE_BUILD := $(call folder,SANITIZE_BUILD)
 FUZZ_BUILD := $(call folder,FUZZ_BUILD)
 WINDOWS_BUILD := $(call folder,WINDOWS_BUILD)
 ARM64_BUILD := $(call folder,ARM64_BUILD)
+ARMHF_BUILD := $(call folder,ARMHF_BUILD)
 WEB_BUILD := $(call folder,WEB_BUILD)
 # A folder given to make would build in one place while the tests look in another.
-$(foreach v,BUILD SANITIZE_BUILD FUZZ_BUILD WINDOWS_BUILD ARM64_BUILD WEB_BUILD,$(if $(filter \
+$(foreach v,BUILD SANITIZE_BUILD FUZZ_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD WEB_BUILD,$(if $(filter \
   command line,$(origin $(v))),$(error $(v)= is not taken: the build folders are named once, in \
   CMakePresets.json; to build elsewhere, use cmake --preset NAME -B FOLDER (docs/building.md))))
 
 # The viewer alone needs only tools/packages/viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages/viewer.txt
-ifneq ($(filter test test-windows test-arm64 test-web sanitize bench bench-web screenshots fuzz,$(MAKECMDGOALS)),)
+ifneq ($(filter test test-windows test-arm64 test-armhf check-foreign-install-arm64 \
+  check-foreign-install-armhf test-web sanitize bench bench-web screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/test.txt
 TESTING = -DBUILD_TESTING=ON
 else
 TESTING = -DBUILD_TESTING=$(or $(shell sed -n 's/^BUILD_TESTING:BOOL=//p' $(BUILD)/CMakeCache.txt \
   2>/dev/null),OFF)
 endif
-ifneq ($(filter package,$(MAKECMDGOALS)),)
+ifneq ($(filter package deb-source,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/package.txt
 endif
 ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
@@ -58,11 +61,13 @@ run: build
 # tools/run/test-run.sh gives each run a temporary root of its own and removes it afterwards.
 CTEST = -j $(JOBS)
 TEST_RUN = tools/run/test-run.sh
-# The arm64 package's checks under qemu run over a userland of its Depends, made (or kept) first
-# when make arm64 has made the package.
+# The ARM packages' checks under qemu run over a userland of their Depends, made (or kept) first
+# when make arm64 or make armhf has made the package.
 ARM64_CHECKS = $(and $(wildcard $(ARM64_BUILD)/simple-demo_*_arm64.deb),$(shell command -v qemu-aarch64))
+ARMHF_CHECKS = $(and $(wildcard $(ARMHF_BUILD)/simple-demo_*_armhf.deb),$(shell command -v qemu-arm))
 test: build
-	$(if $(ARM64_CHECKS),tools/cross/arm64-userland.sh $(ARM64_BUILD),@true)
+	$(if $(ARM64_CHECKS),tools/cross/arch-userland.sh arm64 $(ARM64_BUILD),@true)
+	$(if $(ARMHF_CHECKS),tools/cross/arch-userland.sh armhf $(ARMHF_BUILD),@true)
 	$(TEST_RUN) ctest --preset native $(CTEST)
 	@echo "The end-to-end tests again, under the openbox window manager:"
 	$(TEST_RUN) --window-manager ctest --preset native-wm $(CTEST)
@@ -136,35 +141,68 @@ test-windows: build
 	@tools/run/ensure-packages.sh tools/packages/windows.txt
 	$(TEST_RUN) --no-skips ctest --preset wine $(CTEST)
 
-# The viewer for 64-bit ARM Linux, <arm64 build>/simple-demo_<version>_arm64.deb, made by the
-# same CPack rules with Debian's aarch64 cross compiler against a sysroot of Debian's own arm64
-# packages (unpacked once by mmdebstrap into the build's sysroot/; the host's dpkg is left
+# The viewer for 64-bit and 32-bit ARM Linux, <arm64 build>/simple-demo_<version>_arm64.deb and
+# <armhf build>/simple-demo_<version>_armhf.deb, made by the same CPack rules with Debian's cross
+# compiler (the preset's toolchain file) against a sysroot of Debian's own packages of that
+# architecture (unpacked once by mmdebstrap into the build's sysroot/; the host's dpkg is left
 # alone). No display, no emulator: the package is then checked from outside.
-arm64:
+#   $(call cross_package,ARCH,BUILD)   (ARCH is also the preset's name)
+define cross_package
 	@tools/run/ensure-packages.sh tools/packages/viewer.txt tools/packages/package.txt \
-	  tools/packages/arm64.txt
-	tools/cross/arm64-root.sh $(abspath $(ARM64_BUILD))/sysroot \
-	  $$(sed 's/#.*//' tools/cross/sysroot-arm64.txt)
-	cmake --preset arm64
-	cmake --build --preset arm64 -j $(JOBS)
-	rm -f $(ARM64_BUILD)/simple-demo_*_arm64.deb
-	cmake --build --preset arm64 --target package
-	tools/checks/check-arm64-package.sh $(ARM64_BUILD)
+	  tools/packages/$(1).txt
+	tools/cross/arch-root.sh $(1) $(abspath $(2))/sysroot $$(sed 's/#.*//' tools/cross/sysroot.txt)
+	cmake --preset $(1)
+	cmake --build --preset $(1) -j $(JOBS)
+	rm -f $(2)/simple-demo_*_$(1).deb
+	cmake --build --preset $(1) --target package
+	tools/checks/check-arch-package.sh $(1) $(2)
+endef
+arm64:
+	$(call cross_package,arm64,$(ARM64_BUILD))
+armhf:
+	$(call cross_package,armhf,$(ARMHF_BUILD))
 
-# The arm64 package's checks alone (make test runs them too, when the package is there): the
-# packaged viewer, unpacked, runs under qemu-aarch64 over an arm64 userland of the package's
-# Depends, driven like the native one. Its only job is that check: without the package, or
-# with the check skipped, it fails.
+# An ARM package's checks alone (make test runs them too, when the package is there): the
+# packaged viewer, unpacked, runs under qemu (qemu-aarch64, qemu-arm) over a userland of that
+# architecture of the package's Depends, driven like the native one: the qemu preset's checks of
+# that architecture's place. Its only job is that check: without the package, or with the check
+# skipped, it fails.
+#   $(call cross_test,ARCH,BUILD,PLACE)
+define cross_test
+	@tools/run/ensure-packages.sh tools/packages/$(1).txt
+	tools/cross/arch-userland.sh $(1) $(2)
+	$(TEST_RUN) --no-skips ctest --preset qemu -R '^$(3)/' $(CTEST)
+endef
 test-arm64: build
+	$(call cross_test,arm64,$(ARM64_BUILD),Arm64)
+test-armhf: build
+	$(call cross_test,armhf,$(ARMHF_BUILD),Armhf)
+
+# Each ARM package installed with apt in a Debian root of its own architecture, run there
+# (through qemu registered with binfmt_misc for the run only) against a virtual X server and
+# held to the native first frame, then purged without a trace (as root; see
+# tools/checks/check-foreign-install.sh).
+check-foreign-install-arm64: build
 	@tools/run/ensure-packages.sh tools/packages/arm64.txt
-	tools/cross/arm64-userland.sh $(ARM64_BUILD)
-	$(TEST_RUN) --no-skips ctest --preset qemu $(CTEST)
+	tools/run/with-display.sh tools/checks/check-foreign-install.sh arm64 $(ARM64_BUILD) $(BUILD)
+check-foreign-install-armhf: build
+	@tools/run/ensure-packages.sh tools/packages/armhf.txt
+	tools/run/with-display.sh tools/checks/check-foreign-install.sh armhf $(ARMHF_BUILD) $(BUILD)
 
 # The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
 # new minimal machine: ./test, then ./run ended by ESC (as root; see tools/checks/check-fresh.sh).
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
 	tools/checks/check-fresh.sh
+
+# The Debian source package (debian/) built by dpkg-buildpackage in fresh bookworm roots from its
+# Build-Depends, with and without its tests, natively and cross for arm64, then held to lintian,
+# reprotest and the CPack packages of make package and make arm64 (as root; see
+# tools/checks/check-deb-source.sh).
+.PHONY: deb-source
+deb-source: package arm64
+	@tools/run/ensure-packages.sh tools/packages/deb-source.txt
+	tools/checks/check-deb-source.sh $(BUILD) $(ARM64_BUILD)
 
 # The browser build: the page and the files it loads in its build's site/, from the viewer's own
 # sources, with Debian's Emscripten; GLU's and freeglut's parts come from Debian's source

@@ -37,15 +37,18 @@ set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})
 
 # A cross build is packaged for its target: the toolchain file names the Debian architecture,
 # and dpkg-shlibdeps reads the target's libraries in the sysroot, whose shlibs and symbols
-# files tools/cross/arm64-root.sh gathered in its DEBIAN/ folder (cmake/cross-package.cmake).
+# files tools/cross/arch-root.sh gathered in its DEBIAN/ folder (cmake/cross-package.cmake).
+# Only CPack needs the two: a cross build that dpkg-buildpackage -a packages (debian/) has
+# neither, and is not stopped here but when CPack is asked to package it.
 set(package_cross_rules "")
 if(CMAKE_CROSSCOMPILING)
-  if(NOT DEBIAN_ARCHITECTURE OR NOT CMAKE_SYSROOT)
-    message(FATAL_ERROR "a cross-built Debian package needs DEBIAN_ARCHITECTURE and CMAKE_SYSROOT")
+  if(DEBIAN_ARCHITECTURE AND CMAKE_SYSROOT)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+        ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+  else()
+    set(CPACK_CROSS_PACKAGE_MISSING "a cross-built Debian package needs DEBIAN_ARCHITECTURE and CMAKE_SYSROOT")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-      ${CMAKE_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${CMAKE_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   set(package_cross_rules ${CMAKE_CURRENT_LIST_DIR}/cross-package.cmake)
 endif()
 

@@ -13,15 +13,15 @@ install(FILES ${CMAKE_BINARY_DIR}/wood.ppm DESTINATION ${CMAKE_INSTALL_DATADIR}/
 if(UNIX)
   # The man page names the project's version; the changelog's newest entry must be for it.
   configure_file(package/simple-demo.1.in ${CMAKE_BINARY_DIR}/simple-demo.1 @ONLY)
-  file(STRINGS package/changelog newest LIMIT_COUNT 1)
+  file(STRINGS debian/changelog newest LIMIT_COUNT 1)
   if(NOT newest MATCHES "^simple-demo \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "package/changelog has no entry for version ${PROJECT_VERSION} on top")
+    message(FATAL_ERROR "debian/changelog has no entry for version ${PROJECT_VERSION} on top")
   endif()
 
   # The man page and the changelog are installed compressed, without a time stamp in the
   # gzip header, so that the same sources always give the same files.
   set(compressed ${CMAKE_BINARY_DIR}/compressed)
-  foreach(page IN ITEMS ${CMAKE_BINARY_DIR}/simple-demo.1 ${CMAKE_SOURCE_DIR}/package/changelog)
+  foreach(page IN ITEMS ${CMAKE_BINARY_DIR}/simple-demo.1 ${CMAKE_SOURCE_DIR}/debian/changelog)
     cmake_path(GET page FILENAME name)
     add_custom_command(
       OUTPUT ${compressed}/${name}.gz
@@ -37,5 +37,5 @@ if(UNIX)
   install(FILES package/simple-demo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES package/simple-demo.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES package/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES debian/copyright ${compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -19,8 +19,8 @@ setup() {
     # Copies that can be written to, whatever the modes of the checkout they come from.
     install -m 644 "$ROOT/package/simple-demo.desktop" "$tree/share/applications/"
     install -m 644 "$ROOT/package/simple-demo.svg" "$tree/share/icons/hicolor/scalable/apps/"
-    install -m 644 "$ROOT/package/copyright" "$tree/share/doc/simple-demo/"
-    gzip -9 -n -c "$ROOT/package/changelog" >"$tree/share/doc/simple-demo/changelog.gz"
+    install -m 644 "$ROOT/debian/copyright" "$tree/share/doc/simple-demo/"
+    gzip -9 -n -c "$ROOT/debian/changelog" >"$tree/share/doc/simple-demo/changelog.gz"
 }
 
 check_tree() {

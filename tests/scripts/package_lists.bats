@@ -59,7 +59,11 @@ commands_come_from() {
 @test "fuzz.txt (make fuzz)" { commands_come_from fuzz.txt clang++; }
 @test "arm64.txt (make arm64, make test-arm64)" {
     commands_come_from arm64.txt aarch64-linux-gnu-g++ aarch64-linux-gnu-strip mmdebstrap \
-        qemu-aarch64
+        qemu-aarch64 arch-test
+}
+@test "armhf.txt (make armhf, make test-armhf)" {
+    commands_come_from armhf.txt arm-linux-gnueabihf-g++ arm-linux-gnueabihf-strip \
+        arm-linux-gnueabihf-readelf mmdebstrap qemu-arm arch-test
 }
 @test "windows.txt (make windows, make test-windows)" {
     commands_come_from windows.txt x86_64-w64-mingw32-g++ x86_64-w64-mingw32-ar dpkg-source \
@@ -67,6 +71,10 @@ commands_come_from() {
 }
 @test "web.txt (make web, make test-web)" {
     commands_come_from web.txt emcc emcmake node dpkg-source chromium
+}
+@test "deb-source.txt (make deb-source)" {
+    commands_come_from deb-source.txt mmdebstrap lintian dpkg-buildpackage dh reprotest \
+        disorderfs faketime sudo diffoscope
 }
 @test "fresh.txt (make check-fresh)" { commands_come_from fresh.txt mmdebstrap; }
 

@@ -8,6 +8,7 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 . "$(dirname "$0")/../run/temp-folder.sh"
+. "$(dirname "$0")/files-left.sh"
 work=$(temp_folder check-package)
 installed=false
 # apt waits up to ten minutes for the dpkg lock another apt holds (a desktop's automatic updates).
@@ -38,17 +39,6 @@ hardening-check --nocfprotection /usr/bin/simple-demo
 
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $wait_lock simple-demo >/dev/null
 installed=false
-left=0
-while read -r path; do
-    # Folders such as /usr/share stay for other packages; the package's own must go.
-    if [ -d "$path" ] && [ "${path##*/}" != simple-demo ]; then
-        continue
-    fi
-    if [ -e "$path" ] || [ -L "$path" ]; then
-        echo "check-package: $path is still there after removal" >&2
-        left=1
-    fi
-done <"$work/files"
-[ "$left" -eq 0 ] && echo "check-package: $(basename "$deb") installs, runs and removes cleanly:" \
+files_left check-package "" "$work/files"
+echo "check-package: $(basename "$deb") installs, runs and removes cleanly:" \
     "$(wc -l <"$work/files") paths installed, none left"
-exit "$left"

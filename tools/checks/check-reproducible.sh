@@ -3,9 +3,9 @@
 # and built there again later by the same make goals (in another time zone), give
 # the same bytes as the build in BUILD_DIR. When they differ, diffoscope shows where.
 # Usage: check-reproducible.sh KIND BUILD_DIR
-#   KIND       amd64, arm64, windows or web
+#   KIND       amd64, arm64, armhf, windows or web
 #   BUILD_DIR  the folder, inside this source tree, where that kind was built (build,
-#              build-arm64, build-windows, build-web); the copy is built into the same place
+#              build-arm64, build-armhf, build-windows, build-web); the copy is built into the same place
 #              of its own tree
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,7 +35,7 @@ amd64)
     goals=package
     artefacts='simple-demo_*_amd64.deb'
     ;;
-arm64)
+arm64 | armhf)
     cross_arch=$kind
     goals="package $kind"
     artefacts="simple-demo_*_$kind.deb"
@@ -49,7 +49,7 @@ web)
     goals=web
     artefacts=site
     ;;
-*) fail "unknown kind '$kind': amd64, arm64, windows or web" ;;
+*) fail "unknown kind '$kind': amd64, arm64, armhf, windows or web" ;;
 esac
 
 work=$(temp_folder check-reproducible)
@@ -102,6 +102,6 @@ if [ -n "$cross_arch" ]; then
     native=$(find "$sources" -maxdepth 2 -name 'simple-demo_*_amd64.deb')
     [ -n "$native" ] && [ "$(echo "$native" | wc -l)" -eq 1 ] ||
         fail "not one amd64 package made beside the $kind one: $native"
-    "$root/tools/checks/check-$cross_arch-package.sh" "$build" "$native"
+    "$root/tools/checks/check-arch-package.sh" "$cross_arch" "$build" "$native"
 fi
 echo "check-reproducible: $kind built twice, in $build and $other: identical ($files files compared)"

@@ -1,21 +1,24 @@
 #!/bin/sh
-# Unpacks Debian's arm64 packages into a folder of their own, for the arm64 build (a sysroot of
-# headers and libraries) or for running the arm64 viewer under qemu (a userland). The host's
-# dpkg is left alone: mmdebstrap's extract variant only unpacks, runs no arm64 maintainer
-# script and needs no binfmt support. The packages come from the build machine's apt sources.
+# Unpacks Debian's packages of another architecture (arm64, armhf) into a folder of their own,
+# for a cross build (a sysroot of headers and libraries) or for running its viewer under qemu (a
+# userland). The host's dpkg is left alone: mmdebstrap's extract variant only unpacks, runs no
+# maintainer script of that architecture and needs no binfmt support. The packages come from the
+# build machine's apt sources.
 #
 # The folder has no package database, so dpkg-shlibdeps could not tell which package holds a
 # library. Every package's shlibs and symbols files are therefore gathered in ROOT/DEBIAN/,
 # where dpkg-shlibdeps looks for the files of a library that is in no installed package.
-# ROOT/.packages names the packages asked for, ROOT/.versions what was unpacked; a folder made
-# from the same list is kept.
-# Usage: arm64-root.sh ROOT PACKAGE...
+# ROOT/.packages names the architecture and the packages asked for, ROOT/.versions what was
+# unpacked; a folder made from the same list is kept.
+# Usage: arch-root.sh ARCH ROOT PACKAGE...
 set -eu
-[ "$#" -ge 2 ] || { echo "usage: arm64-root.sh ROOT PACKAGE..." >&2; exit 2; }
-root=$1
-shift
+[ "$#" -ge 3 ] || { echo "usage: arch-root.sh ARCH ROOT PACKAGE..." >&2; exit 2; }
+arch=$1
+root=$2
+shift 2
 wanted=$(printf '%s\n' "$@" | sort -u)
-if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$wanted" ]; then
+asked=$(printf 'architecture %s\n%s\n' "$arch" "$wanted")
+if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$asked" ]; then
     exit 0
 fi
 
@@ -41,8 +44,8 @@ for deb in "$1"/var/cache/apt/archives/*.deb; do
     dpkg-deb --show --showformat="\${Package} \${Version}\n" "$deb" >>"$1/.versions"
 done
 rm -rf "$control"'
-echo "arm64-root: unpacking $(echo "$wanted" | wc -l) packages and what they need into $root"
-mmdebstrap --quiet --arch=arm64 --variant=extract --include="$(echo "$wanted" | paste -sd,)" \
+echo "arch-root: unpacking $(echo "$wanted" | wc -l) $arch packages and what they need into $root"
+mmdebstrap --quiet --arch="$arch" --variant=extract --include="$(echo "$wanted" | paste -sd,)" \
     --extract-hook="$gather" "$suite" "$root" "$sources" </dev/null
 sort -o "$root/.versions" "$root/.versions"
-echo "$wanted" >"$root/.packages"
+echo "$asked" >"$root/.packages"

@@ -1,0 +1,130 @@
+#!/bin/sh
+# The Debian source package (debian/) built the way a Debian developer builds it: dpkg-buildpackage
+# in a fresh bookworm root holding only what `apt-get build-dep` installs. First with the
+# nocheck option and profile, from the Build-Depends that profile keeps; then, with the rest of
+# the Build-Depends added, in full, its test suite run by dh_auto_test. Then:
+# - lintian --pedantic finds no tag in the full build's .changes;
+# - the nocheck .deb is byte-identical to the full build's;
+# - the .deb has the paths, modes, Depends and files (the viewer aside) of CPack's package;
+# - reprotest builds the package twice under varied conditions and finds no difference;
+# - the arm64 cross build (dpkg-buildpackage -aarm64 -Pcross,nocheck), in a root of its own with
+#   the arm64 architecture added, matches make arm64's package the same way.
+# Each step says what it checked and how long it took.
+# Usage: check-deb-source.sh BUILD_DIR ARM64_BUILD_DIR   (as root; the two folders hold the
+#        packages of make package and make arm64; needs the network to Debian's archive)
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tools/run/temp-folder.sh"
+. "$root/tools/checks/fresh-root.sh"
+work=$(temp_folder deb-source)
+native=$work/native
+cross=$work/cross
+trap 'remove_root "$native" "$cross" && rm -rf "$work"' EXIT
+
+fail() {
+    echo "check-deb-source: $*" >&2
+    exit 1
+}
+one_package() {
+    set -- "$1"/simple-demo_*_"$2".deb
+    [ "$#" -eq 1 ] && [ -f "$1" ] || fail "not one $2 package made by CPack: $*"
+    echo "$1"
+}
+cpack_deb=$(one_package "$1" amd64)
+cpack_arm64_deb=$(one_package "$2" arm64)
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+jobs="parallel=2"
+
+started=$(date +%s)
+step_done() {
+    echo "check-deb-source: $1 ($(($(date +%s) - started)) s)"
+    started=$(date +%s)
+}
+# build_in ROOT NAME OPTIONS ARGUMENTS: dpkg-buildpackage ARGUMENTS with DEB_BUILD_OPTIONS set
+# to OPTIONS, in a fresh copy of the sources, /src/NAME/simple-demo in ROOT; what it makes, and
+# its log, go to /src/NAME.
+build_in() {
+    "$root/tools/checks/copy-sources.sh" "$1/src/$2/simple-demo"
+    in_root "$1" "/src/$2/simple-demo" \
+        "DEB_BUILD_OPTIONS='$3' dpkg-buildpackage -us -uc $4 >../build.log 2>&1" ||
+        { tail -n 60 "$1/src/$2/build.log" >&2; fail "dpkg-buildpackage $4 failed in $1/src/$2"; }
+}
+
+"$root/tools/checks/check-build-depends.sh"
+
+# The source tarball holds the sources and nothing else, even from a tree full of what builds
+# leave: the files copy-sources.sh copies, git's list, but for .gitignore, which dpkg-source's
+# default patterns leave out with the rest of version control.
+tree=$work/tarball/simple-demo
+"$root/tools/checks/copy-sources.sh" "$tree"
+(cd "$tree" && find . -type f ! -name .gitignore | sed 's|^\./||' | sort) >"$work/sources.list"
+for made in build/CMakeCache.txt build-arm64/sysroot/x build-web/site/index.html \
+    obj-x86_64-linux-gnu/Makefile driver/browser/node_modules/puppeteer-core/package.json \
+    debian/.debhelper/generated/x debian/tmp/usr/bin/simple-demo debian/simple-demo/DEBIAN/control \
+    debian/files debian/debhelper-build-stamp debian/simple-demo.substvars \
+    debian/simple-demo.debhelper.log; do
+    mkdir -p "$(dirname "$tree/$made")"
+    echo made >"$tree/$made"
+done
+(cd "$work/tarball" && dpkg-source --build simple-demo >"$work/dpkg-source.log" 2>&1) ||
+    { cat "$work/dpkg-source.log" >&2; fail "dpkg-source --build failed"; }
+tar -tf "$work/tarball/simple-demo_${version}.tar.xz" | grep -v '/$' | sed 's|^simple-demo/||' |
+    sort >"$work/tarball.list"
+diff -u "$work/sources.list" "$work/tarball.list" >&2 ||
+    fail "the source tarball's files are not the sources' (- sources only, + tarball only)"
+step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, no build output"
+
+# mmdebstrap leaves no package lists behind.
+fresh_root "$native"
+in_root "$native" / "apt-get update -qq"
+"$root/tools/checks/copy-sources.sh" "$native/src/control"
+step_done "a fresh bookworm root, recommends off"
+
+in_root "$native" /src/control "apt-get build-dep -qq -y -Pnocheck ./ >/dev/null"
+build_in "$native" nocheck "nocheck $jobs" -Pnocheck
+nocheck_deb=$native/src/nocheck/simple-demo_${version}_amd64.deb
+[ -f "$nocheck_deb" ] || fail "the nocheck build made no $(basename "$nocheck_deb")"
+step_done "built with the nocheck option and profile from the Build-Depends it keeps"
+
+in_root "$native" /src/control "apt-get build-dep -qq -y ./ >/dev/null"
+build_in "$native" full "$jobs" ""
+full=$native/src/full
+ran=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$full/build.log" | head -n 1)
+[ "${ran:-0}" -gt 0 ] || fail "dh_auto_test ran no test (see $full/build.log)"
+# The Windows and arm64 checks need builds that are not made here: CTest reports them skipped.
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$full/build.log" || true)
+step_done "built in full, with every Build-Depends: dh_auto_test passed $((ran - skipped)) tests" \
+    "($skipped skipped: the Windows and arm64 checks, whose builds are not made here)"
+
+# Experimental tags are not shown; any other tag, of any level, fails.
+TMPDIR=$work lintian --pedantic --fail-on error,warning,info,pedantic \
+    "$full/simple-demo_${version}_amd64.changes" >"$work/lintian.out" 2>/dev/null ||
+    { cat "$work/lintian.out" >&2; fail "lintian failed on the .changes"; }
+[ ! -s "$work/lintian.out" ] || { cat "$work/lintian.out" >&2; fail "lintian has tags for the .changes"; }
+step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb"
+
+for deb in "simple-demo_${version}_amd64.deb" "simple-demo-dbgsym_${version}_amd64.deb"; do
+    cmp "$full/$deb" "$native/src/nocheck/$deb" || fail "$deb differs between the full and the nocheck build"
+done
+"$root/tools/checks/compare-debs.sh" "$cpack_deb" "$full/simple-demo_${version}_amd64.deb"
+step_done "the nocheck build's 2 packages byte-identical to the full build's; CPack's package matched"
+
+# reprotest on this machine (its null virtual server), from a copy of the sources: every
+# variation but user_group, which runs the second build through sudo -h, refused by bookworm's sudo.
+"$root/tools/checks/copy-sources.sh" "$work/reprotest/simple-demo"
+(cd "$work/reprotest" && TMPDIR=$work reprotest --vary=-user_group \
+    -c "DEB_BUILD_OPTIONS='nocheck $jobs' dpkg-buildpackage --no-sign -b -Pnocheck" \
+    simple-demo '../*.deb' -- null >"$work/reprotest.log" 2>&1) ||
+    { tail -n 60 "$work/reprotest.log" >&2; fail "reprotest found the builds differ, or failed"; }
+grep -q '^No differences in' "$work/reprotest.log" || { tail -n 20 "$work/reprotest.log" >&2; fail "reprotest compared nothing"; }
+step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under varied conditions, no difference"
+
+# The arm64 cross build, in a root of its own: multiarch changes the dpkg it is added to.
+fresh_root "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
+in_root "$cross" / "apt-get update -qq"
+"$root/tools/checks/copy-sources.sh" "$cross/src/control"
+in_root "$cross" /src/control "apt-get build-dep -qq -y -aarm64 -Pcross,nocheck ./ >/dev/null"
+build_in "$cross" arm64 "nocheck $jobs" "-aarm64 -Pcross,nocheck"
+"$root/tools/checks/check-arch-package.sh" arm64 "$cross/src/arm64"
+"$root/tools/checks/compare-debs.sh" "$cpack_arm64_deb" "$cross/src/arm64/simple-demo_${version}_arm64.deb"
+step_done "cross-built for arm64 in a root with the arm64 architecture; make arm64's package matched"
