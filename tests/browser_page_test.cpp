@@ -126,13 +126,16 @@ class PageWithout : public Page, public testing::WithParamInterface<std::tuple<P
     const Lacking &lack = std::get<1>(GetParam());
 };
 
-// No frame is drawn, so the page is taken as it is once loaded.
+// No frame is drawn, so the page is taken as it is once loaded; it stops, with no page errors,
+// in the teardown, also when a check here failed.
 TEST_P(PageWithout, SaysWhatItNeedsAndShowsNoViewer) {
     openPageWith(*page, lack.option);
     viewer.backend = browserBackend(page);
     Launch launch;
     launch.program = place.program;
-    ASSERT_OR_SKIP(*page, viewer.backend.spawn(launch));
+    const Outcome spawned = viewer.backend.spawn(launch);
+    started = spawned.ok; // the teardown stops the page and holds it to no page errors
+    ASSERT_OR_SKIP(*page, spawned);
     ASSERT_TRUE(ok(waitForPageLoad(*page)));
     PageFacts f;
     ASSERT_TRUE(ok(readPageFacts(*page, f)));
@@ -150,7 +153,6 @@ TEST_P(PageWithout, SaysWhatItNeedsAndShowsNoViewer) {
         EXPECT_TRUE(contains(line, lack.says[0])) << "a console line: " << line;
     }
     EXPECT_LE(count, lack.consoleLines) << "the console has:\n" << console;
-    EXPECT_EQ(stopViewer(viewer).errors, "") << "page errors";
 }
 
 INSTANTIATE_TEST_SUITE_P(Browser, PageWithout,

@@ -835,7 +835,11 @@ lines.on('line', line => {
     }
   });
 });
-// The driver went away: leave nothing running.
+// The driver went away, or this process is told to end: leave nothing running. puppeteer starts
+// the browser in a session of its own, where the end of a test run does not reach it.
 lines.on('close', () => {
   queue = queue.then(stop).then(() => process.exit(0));
 });
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.once(signal, () => stop().finally(() => process.exit(128 + { SIGHUP: 1, SIGINT: 2, SIGTERM: 15 }[signal])));
+}
