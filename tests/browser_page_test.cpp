@@ -65,7 +65,9 @@ class Page : public testing::Test {
         return s;
     }
     void TearDown() override {
-        if (started && !stopped) {
+        if (started && stopped) {
+            stopViewer(viewer); // what it wrote is the case's own business
+        } else if (started) {
             expectStandardError(viewer, "");
         }
     }

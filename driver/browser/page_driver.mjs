@@ -264,9 +264,13 @@ const firefoxPreferences = {
 //   touch(phase, point)    one finger: 'start' or 'move' to point { x, y }, 'end' or 'cancel'
 //   resize(width, height)  the window's page width x height CSS pixels, touch and all kept
 //   errors(), console()    what the page wrote on its console (its errors alone, or every line)
-//   close()
+//   close()                closes the browser; kill() ends it at once, for a driver told to end
 // Opening takes launchOptions(); an engine that cannot open the page so, or do a call, throws
 // cannot(...).
+
+// A browser closes within a second or two; a Firefox left running after a test run was seen,
+// so the close is bounded.
+const closeWaitMs = 10000;
 
 // puppeteer's page, for Chromium and Firefox; `touch` is the engine's own. JavaScript goes off
 // through the page only where `scriptsOff` says so.
@@ -310,7 +314,14 @@ async function puppeteerPage(browser, options, { touch, scriptsOff }) {
     resize: (width, height) => page.setViewport({ ...options.viewport, width, height }),
     errors: async () => state.stderr,
     console: async () => state.console,
-    close: () => browser.close(),
+    // puppeteer starts the browser in a session of its own, which the end of a test run does
+    // not reach: one that does not close in time is killed.
+    close: async () => {
+      const late = setTimeout(() => browser.process()?.kill('SIGKILL'), closeWaitMs);
+      await browser.close().catch(() => browser.process()?.kill('SIGKILL'));
+      clearTimeout(late);
+    },
+    kill: () => browser.process()?.kill('SIGKILL'),
   };
 }
 
@@ -489,6 +500,8 @@ async function openWebKit(options) {
     errors: async () => [...state.stderr, ...(await recorded('errors')).filter(text => !emulationNote.test(text))],
     console: async () => [...state.console, ...(await recorded('console'))],
     close: () => session.end(),
+    // WebKitWebDriver and its MiniBrowser are this process's own, in its session.
+    kill: () => {},
   };
 }
 
@@ -835,11 +848,17 @@ lines.on('line', line => {
     }
   });
 });
-// The driver went away, or this process is told to end: leave nothing running. puppeteer starts
-// the browser in a session of its own, where the end of a test run does not reach it.
+// The driver went away: leave nothing running. Told to end, the browser goes at once, as
+// puppeteer's is in a session of its own, where the end of a test run does not reach it.
 lines.on('close', () => {
   queue = queue.then(stop).then(() => process.exit(0));
 });
-for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
-  process.once(signal, () => stop().finally(() => process.exit(128 + { SIGHUP: 1, SIGINT: 2, SIGTERM: 15 }[signal])));
+for (const [signal, number] of [['SIGHUP', 1], ['SIGINT', 2], ['SIGTERM', 15]]) {
+  process.once(signal, () => {
+    state.browser?.kill();
+    if (state.profile) {
+      rmSync(state.profile, { recursive: true, force: true });
+    }
+    process.exit(128 + number);
+  });
 }
