@@ -26,7 +26,7 @@ $(foreach v,BUILD SANITIZE_BUILD FUZZ_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUIL
 # with the goals that use them. A build folder once configured with the tests keeps them.
 PACKAGES = tools/packages/viewer.txt
 ifneq ($(filter test test-windows test-arm64 test-armhf check-foreign-install-arm64 \
-  check-foreign-install-armhf test-web sanitize bench screenshots fuzz,$(MAKECMDGOALS)),)
+  check-foreign-install-armhf test-web sanitize bench bench-web screenshots fuzz,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/test.txt
 TESTING = -DBUILD_TESTING=ON
 else
@@ -231,6 +231,7 @@ $(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-loc
 test-web: build web $(BROWSER_DRIVER)/node_modules/.package-lock.json
 	$(TEST_RUN) --no-skips ctest --preset web $(CTEST)
 
-# The page's load time, from opening it to its first drawn frame, in headless Chromium.
-bench-web: $(BROWSER_DRIVER)/node_modules/.package-lock.json
-	node bench/web_load_time.mjs $(WEB_BUILD)/site
+# Each browser engine's load time and frame rate while sliding, beside the native viewer's, in
+# a private virtual X server (Firefox's WebGL and WebKit's window need one).
+bench-web: build web $(BROWSER_DRIVER)/node_modules/.package-lock.json
+	tools/run/with-display.sh bench/web_engines.sh $(BUILD) $(WEB_BUILD)/site

@@ -19,6 +19,7 @@ target_link_options(simple-demo PRIVATE
 # Emscripten's GLUT and GL emulation (docs/web.md says what each mends), one a line.
 set(web_js_libraries
   ${CMAKE_SOURCE_DIR}/web/glut-input.js
+  ${CMAKE_SOURCE_DIR}/web/gl_attribute_mend.js
 )
 foreach(library IN LISTS web_js_libraries)
   target_link_options(simple-demo PRIVATE "SHELL:--js-library ${library}")

@@ -40,7 +40,7 @@ std::string decodeBase64(const std::string &text) {
 } // namespace
 
 struct BrowserPage {
-    std::string node, script;
+    std::string node, script, engine;
     pid_t pid = -1;
     int toNode = -1, fromNode = -1;
     std::string pending;              // read from Node past the last whole line
@@ -67,7 +67,9 @@ Outcome spawnNode(BrowserPage &page) {
                       std::strerror(errno));
     }
     ChildProcess child;
-    child.command = {page.node, page.script};
+    // Node 20 calls its fetch, which the WebDriver client uses, experimental no more, but
+    // older ones say so on standard error.
+    child.command = {page.node, "--no-warnings", page.script, page.engine};
     child.input = in[0];
     child.output = out[1];
     child.errors = STDERR_FILENO;
@@ -80,41 +82,45 @@ Outcome spawnNode(BrowserPage &page) {
     page.fromNode = out[0];
     if (page.pid < 0) {
         closeChannel(page);
-        return failed("cannot start " + page.node + ": " + error);
+        return failed("cannot start " + page.node + " for " + page.engine + ": " + error);
     }
     signal(SIGPIPE, SIG_IGN); // a driver that has gone shows as a failed write
     return {};
 }
 
+std::string driverName(const BrowserPage &page) {
+    return "the browser driver (" + page.engine + ")";
+}
+
 // Sends one command and reads its one-line reply; `reply` gets what follows "ok ".
 Outcome ask(BrowserPage &page, const std::string &command, std::string &reply) {
     if (page.toNode < 0) {
-        return failed("the browser driver is not running (asked: " + command + ")");
+        return failed(driverName(page) + " is not running (asked: " + command + ")");
     }
     const std::string line = command + "\n";
     if (write(page.toNode, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-        return failed("the browser driver went away (asked: " + command + ")");
+        return failed(driverName(page) + " went away (asked: " + command + ")");
     }
     size_t end;
     while ((end = page.pending.find('\n')) == std::string::npos) {
         pollfd ready = {page.fromNode, POLLIN, 0};
         if (::poll(&ready, 1, replyWaitMs) <= 0) {
             closeChannel(page); // its answers would come out of step from now on
-            return failed("the browser driver did not answer \"" + command + "\" within " +
+            return failed(driverName(page) + " did not answer \"" + command + "\" within " +
                           std::to_string(replyWaitMs / 1000) + " s");
         }
         char buffer[65536];
         const ssize_t got = read(page.fromNode, buffer, sizeof buffer);
         if (got <= 0) {
             closeChannel(page);
-            return failed("the browser driver ended without answering \"" + command + "\"");
+            return failed(driverName(page) + " ended without answering \"" + command + "\"");
         }
         page.pending.append(buffer, static_cast<size_t>(got));
     }
     const std::string answer = page.pending.substr(0, end);
     page.pending.erase(0, end + 1);
     if (answer.rfind("ok", 0) != 0) {
-        return failed("browser driver, " + command.substr(0, command.find(' ')) + ": " +
+        return failed(driverName(page) + ", " + command.substr(0, command.find(' ')) + ": " +
                       (answer.rfind("error ", 0) == 0 ? answer.substr(6) : answer));
     }
     reply = answer.size() > 3 ? answer.substr(3) : "";
@@ -217,19 +223,22 @@ void killPage(BrowserPage &page) {
 
 } // namespace
 
-std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script) {
+std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script,
+                                         const std::string &engine) {
     auto page = std::make_shared<BrowserPage>();
     page->node = node;
     page->script = script;
+    page->engine = engine;
     return page;
 }
 
 ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page) {
     ViewerBackend b;
-    b.name = "browser";
+    b.name = "browser (" + page->engine + ")";
     b.spawn = [page](const Launch &launch) { return spawnPage(*page, launch); };
     b.windowShown = [page] { return pageShown(*page); };
-    // The page's keyboard and mouse events come from the browser's one window, always in front.
+    // The page's keyboard and mouse events come from the browser's one window, always in front
+    // (WebDriver's input goes to the page whether or not its window has the X focus).
     b.hasFocus = [] { return Outcome{}; };
     b.key = [page](const Key &key) {
         return ask(*page, "key " + key.name + (key.shift ? " shift" : ""));
@@ -287,11 +296,20 @@ Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
             facts.pageWidth = std::stoi(value);
         } else if (name == "wider") {
             facts.pageWider = value == "1";
+        } else if (name == "taller") {
+            facts.pageTaller = value == "1";
         } else if (name == "text") {
             facts.text = decodeBase64(value);
         }
     }
     return {};
+}
+
+std::string engineCannot(const BrowserPage &page, const Outcome &outcome) {
+    // ask() puts the driver's reply after the command's name: "..., touch: webkit cannot ...".
+    const size_t at =
+        outcome.ok ? std::string::npos : outcome.error.find(": " + page.engine + " cannot ");
+    return at == std::string::npos ? "" : outcome.error.substr(at + 2);
 }
 
 void openPageWith(BrowserPage &page, const std::string &option) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The viewer driver's browser back end: the browser build's page (build-web/site/), served on
-// 127.0.0.1 and opened in headless Chromium by driver/browser/page_driver.mjs, a Node
-// process with puppeteer-core that this back end talks to over a pipe, one line each way.
+// 127.0.0.1 and opened in one browser engine by driver/browser/page_driver.mjs, a Node process
+// this back end talks to over a pipe, one line each way: headless Chromium or Firefox through
+// puppeteer-core, or WebKitGTK's MiniBrowser through WebKitWebDriver.
 // Launch.program names the site folder; the rest of Launch does not apply to a page.
 // Keys go to the page as the keyboard's keys, the pointer as mouse events on the canvas, frames
 // are screenshots of the canvas. The page's Module.onExit gives the exit status, and a failed
@@ -18,9 +19,16 @@
 // The Node process behind one back end, there from spawn to kill.
 struct BrowserPage;
 
-// `node` runs `script` (page_driver.mjs); CHROMIUM may name the browser.
-std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script);
+// `node` runs `script` (page_driver.mjs) with `engine`: "chromium", "firefox" or "webkit"
+// (page_driver.mjs says which programs each needs). Firefox's WebGL and WebKit's window need
+// DISPLAY. An engine that cannot start fails the spawn with a message naming it.
+std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::string &script,
+                                         const std::string &engine);
 ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page);
+
+// What the engine says it cannot do at all ("webkit cannot touch: ..."), when that is why
+// `outcome` failed; else "". A check that needs it is skipped with this reason.
+std::string engineCannot(const BrowserPage &page, const Outcome &outcome);
 
 // How the page is opened from the next spawn on: "phone" (a phone's 390 x 844 viewport, with
 // touch), "viewport W H", "no-webgl" (the browser with WebGL turned off), "no-javascript".
@@ -38,13 +46,14 @@ struct PageFacts {
     int boxWidth = 0, boxHeight = 0;       // the canvas's box, in CSS pixels
     bool controlsShown = false;            // the buttons under the canvas
     std::string status;                    // the line under the canvas
-    std::string report;     // a failed renderer check's report, when the page shows one
-    bool menuOpens = false; // a right click's context menu is let through
-    int inputListeners = 0; // key, mouse, touch and wheel listeners on the window and canvas
-    int loadMs = -1;        // from opening the page to its first drawn frame; -1 before it
-    int pageWidth = 0;      // the page's width in CSS pixels (the window's, less a scroll bar)
-    bool pageWider = false; // the page is wider than that: it scrolls sideways
-    std::string text;       // all the text the page shows
+    std::string report;      // a failed renderer check's report, when the page shows one
+    bool menuOpens = false;  // a right click's context menu is let through
+    int inputListeners = 0;  // key, mouse, touch and wheel listeners on the window and canvas
+    int loadMs = -1;         // from opening the page to its first drawn frame; -1 before it
+    int pageWidth = 0;       // the page's width in CSS pixels (the window's, less a scroll bar)
+    bool pageWider = false;  // the page is wider than that: it scrolls sideways
+    bool pageTaller = false; // the page is taller than the window: it scrolls up and down
+    std::string text;        // all the text the page shows
 };
 Outcome readPageFacts(BrowserPage &page, PageFacts &facts);
 

@@ -97,10 +97,11 @@ int settleSpanMs(const Viewer &viewer) {
 Outcome startViewer(Viewer &viewer, const Launch &launch) {
     for (int attempt = 1;; ++attempt) {
         viewer.exit = {};
-        const Clock::time_point start = Clock::now();
         if (Outcome spawned = viewer.backend.spawn(launch); !spawned) {
             return spawned;
         }
+        // After the spawn: a browser's launch, before its page opens, is not the viewer's time.
+        const Clock::time_point start = Clock::now();
         Outcome shown = failed("nothing looked at yet");
         const bool done = waitUntil(launch.windowWaitMs, [&] {
             viewer.exit = viewer.backend.poll();

@@ -91,7 +91,8 @@ struct Geometry {
 // builds every wait on top of them.
 struct ViewerBackend {
     std::string name;
-    // Starts the program and returns at once.
+    // Starts the program and returns once it runs (a browser back end launches its browser
+    // first, and returns once the page is loading).
     std::function<Outcome(const Launch &)> spawn;
     // Looks once for the viewer's window with a drawn (not all black) frame.
     std::function<Outcome()> windowShown;

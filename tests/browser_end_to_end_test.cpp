@@ -1,49 +1,19 @@
-// The browser build's page (make web) in a headless browser, driven through the viewer driver's
-// browser back end: the shared end-to-end suite, with the first frame held to the native
-// viewer's own first frame of the same run, and what only a page has to do.
+// The browser build's page (make web) in three browser engines, Chromium, Firefox and WebKitGTK,
+// driven through the viewer driver's browser back end: the shared end-to-end suite, with the
+// first frame held to the native viewer's own first frame of the same run, and what only a
+// page has to do.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include "driver/browser_backend.h"
-#include "tests/support/place.h"
+#include "tests/browser_places.h"
 
 namespace {
 
-const std::string site = WEB_SITE;
 constexpr int exitWaitMs = 5000;
 constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
-bool siteBuilt() {
-    struct stat info = {};
-    return stat((site + "/index.html").c_str(), &info) == 0 &&
-           stat((site + "/simple-demo.wasm").c_str(), &info) == 0;
-}
+const auto pagePlaces = testing::ValuesIn(browserPlaces());
 
-std::string siteMissing() {
-    return siteBuilt() ? "" : "no page in " + site + ": make web builds it";
-}
-
-// Chromium renders through SwiftShader, which rasterises edges a little otherwise than
-// llvmpipe: at most 1 % of the pixels may differ from the native frame by more than 10 % of
-// full range in a channel (as ImageMagick's compare -fuzz 10% counts them), and a probe's
-// colour by as much.
-Place chromiumPlace() {
-    Place p;
-    p.name = "chromium";
-    p.unavailable = siteMissing;
-    p.backend = [](const std::vector<std::string> &) {
-        return browserBackend(browserPage(NODE, PAGE_DRIVER));
-    };
-    p.program = site;
-    p.wood = WOOD_PPM; // packed into the page's data as it is
-    p.channelTolerance = 25;
-    p.differingShare = 0.01;
-    p.exitWaitMs = exitWaitMs;
-    return p;
-}
-
-INSTANTIATE_TEST_SUITE_P(Chromium, PlaceRun, testing::Values(chromiumPlace()), placeName);
+INSTANTIATE_TEST_SUITE_P(Browser, PlaceRun, pagePlaces, placeName);
 
 // What only a page has: its own facts, its end, its report of a failed renderer check. The
 // viewer starts with the page; the page itself is at hand.
@@ -53,10 +23,10 @@ class PageRun : public PlaceRun {
         if (const std::string why = place.unavailable(); !why.empty()) {
             GTEST_SKIP() << why;
         }
-        page = browserPage(NODE, PAGE_DRIVER);
+        page = placePage(place);
         viewer.backend = browserBackend(page);
         Launch launch;
-        launch.program = site;
+        launch.program = place.program;
         ASSERT_TRUE(ok(startViewer(viewer, launch)));
     }
     void TearDown() override {
@@ -80,7 +50,7 @@ class PageRun : public PlaceRun {
     bool aborted = false; // the case ended the viewer abnormally on purpose
 };
 
-INSTANTIATE_TEST_SUITE_P(Chromium, PageRun, testing::Values(chromiumPlace()), placeName);
+INSTANTIATE_TEST_SUITE_P(Browser, PageRun, pagePlaces, placeName);
 
 // Title, a 500 x 500 canvas, no context menu on it, its input listeners in place, and a load
 // time: the page's mark of its first frame.

@@ -1,34 +1,37 @@
-// What the browser build's page (make web) does for every visitor, in headless Chromium through
-// the viewer driver's browser back end: a browser without WebGL or without JavaScript is told so,
-// the line under the canvas names the viewer's controls, a phone gets the canvas at its width
-// with touch and buttons for what has no gesture, a wheel notch is a press and a release, and
-// the page is in one state at a time after the end or an error.
+// What the browser build's page (make web) does for every visitor, in every browser engine
+// (tests/browser_places.h) through the viewer driver's browser back end: a browser without WebGL
+// or without JavaScript is told so, the line under the canvas names the viewer's controls, a
+// phone gets the canvas at its width with touch and buttons for what has no gesture, a wheel
+// notch is a press and a release, and the page is in one state at a time after the end or an
+// error. What an engine cannot do at all (a WebDriver without touch, say) skips the cases that
+// need it, with the engine's own words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
+#include <tuple>
 
-#include "driver/browser_backend.h"
-#include "tests/support/viewer_checks.h"
+#include "tests/browser_places.h"
 
 namespace {
 
-const std::string site = WEB_SITE;
 constexpr int exitWaitMs = 5000;
-// SwiftShader rasterises edges a little otherwise than llvmpipe (as the browser end-to-end
-// tests allow).
-constexpr int channelTolerance = 25;
 constexpr double startDistance = 2.0, zoomPerPixel = 0.005; // the man page's zoom rule
 constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
-bool siteBuilt() {
-    struct stat info = {};
-    return stat((site + "/index.html").c_str(), &info) == 0 &&
-           stat((site + "/simple-demo.wasm").c_str(), &info) == 0;
-}
+// One step of a case that the engine may not be able to take at all: the case is then skipped
+// with the engine's reason; any other failure fails it.
+#define ASSERT_OR_SKIP(page, step)                                                                 \
+    do {                                                                                           \
+        const Outcome done = (step);                                                               \
+        if (const std::string why = engineCannot(page, done); !why.empty()) {                      \
+            GTEST_SKIP() << why;                                                                   \
+        }                                                                                          \
+        ASSERT_TRUE(ok(done));                                                                     \
+    } while (false)
 
 Rgb woodTexel(int row, int column) {
     static const Texel wood = fileTexels(WOOD_PPM);
@@ -39,26 +42,32 @@ bool contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
-// The page, opened by each case as `options` say, its first frame drawn.
+// The page in one engine's place, opened by each case as `options` say. The suites below give
+// the place (and their own parameter) to its constructor.
 class Page : public testing::Test {
   protected:
+    explicit Page(const Place &place) : place(place), page(placePage(place)) {}
     void SetUp() override {
-        if (!siteBuilt()) {
-            GTEST_SKIP() << "no page in " << site << ": make web builds it";
+        if (const std::string why = place.unavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
     }
-    void open(const std::vector<std::string> &options) {
+    // The viewer started in the page, its first frame drawn; use inside ASSERT_OR_SKIP.
+    Outcome open(const std::vector<std::string> &options) {
         for (const std::string &option : options) {
             openPageWith(*page, option);
         }
         viewer.backend = browserBackend(page);
         Launch launch;
-        launch.program = site;
-        ASSERT_TRUE(ok(startViewer(viewer, launch)));
-        started = true;
+        launch.program = place.program;
+        const Outcome s = startViewer(viewer, launch);
+        started = s.ok;
+        return s;
     }
     void TearDown() override {
-        if (started && !stopped) {
+        if (started && stopped) {
+            stopViewer(viewer); // what it wrote is the case's own business
+        } else if (started) {
             expectStandardError(viewer, "");
         }
     }
@@ -75,11 +84,24 @@ class Page : public testing::Test {
         EXPECT_FALSE(f.canvasShown) << "the canvas still shows after the end";
         EXPECT_FALSE(f.controlsShown) << "the controls still show after the end";
     }
-    std::shared_ptr<BrowserPage> page = browserPage(NODE, PAGE_DRIVER);
+    const Place &place;
+    std::shared_ptr<BrowserPage> page;
     Viewer viewer;
     bool started = false;
     bool stopped = false; // the case ended the viewer abnormally on purpose
 };
+
+// A case over the browser places alone.
+class PageIn : public Page, public testing::WithParamInterface<Place> {
+  protected:
+    PageIn() : Page(GetParam()) {}
+};
+
+// A case over the browser places and `Case`s: named PLACE_CASE, by the case's `name`.
+template <typename Case>
+std::string placeAndCase(const testing::TestParamInfo<std::tuple<Place, Case>> &info) {
+    return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+}
 
 // A browser the viewer cannot run in: the page says why, where the canvas would be, shows no
 // canvas or controls, and the console has at most the page's own line about it.
@@ -100,24 +122,26 @@ void PrintTo(const Lacking &c, std::ostream *out) {
     *out << c.name;
 }
 
-class PageWithout : public testing::TestWithParam<Lacking> {};
+class PageWithout : public Page, public testing::WithParamInterface<std::tuple<Place, Lacking>> {
+  protected:
+    PageWithout() : Page(std::get<0>(GetParam())) {}
+    const Lacking &lack = std::get<1>(GetParam());
+};
 
+// No frame is drawn, so the page is taken as it is once loaded; it stops, with no page errors,
+// in the teardown, also when a check here failed.
 TEST_P(PageWithout, SaysWhatItNeedsAndShowsNoViewer) {
-    if (!siteBuilt()) {
-        GTEST_SKIP() << "no page in " << site << ": make web builds it";
-    }
-    const Lacking &c = GetParam();
-    auto page = browserPage(NODE, PAGE_DRIVER);
-    openPageWith(*page, c.option);
-    Viewer viewer;
+    openPageWith(*page, lack.option);
     viewer.backend = browserBackend(page);
     Launch launch;
-    launch.program = site;
-    ASSERT_TRUE(ok(viewer.backend.spawn(launch)));
+    launch.program = place.program;
+    const Outcome spawned = viewer.backend.spawn(launch);
+    started = spawned.ok; // the teardown stops the page and holds it to no page errors
+    ASSERT_OR_SKIP(*page, spawned);
     ASSERT_TRUE(ok(waitForPageLoad(*page)));
     PageFacts f;
     ASSERT_TRUE(ok(readPageFacts(*page, f)));
-    for (const char *part : c.says) {
+    for (const char *part : lack.says) {
         EXPECT_TRUE(contains(f.text, part)) << "the page shows: \"" << f.text << "\"";
     }
     EXPECT_FALSE(contains(f.text, "ESC")) << "the controls line shows: \"" << f.text << "\"";
@@ -128,16 +152,15 @@ TEST_P(PageWithout, SaysWhatItNeedsAndShowsNoViewer) {
     std::istringstream lines(console);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
-        EXPECT_TRUE(contains(line, c.says[0])) << "a console line: " << line;
+        EXPECT_TRUE(contains(line, lack.says[0])) << "a console line: " << line;
     }
-    EXPECT_LE(count, c.consoleLines) << "the console has:\n" << console;
-    EXPECT_EQ(stopViewer(viewer).errors, "") << "page errors";
+    EXPECT_LE(count, lack.consoleLines) << "the console has:\n" << console;
 }
 
-INSTANTIATE_TEST_SUITE_P(Browser, PageWithout, testing::ValuesIn(lacking),
-                         [](const testing::TestParamInfo<Lacking> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Browser, PageWithout,
+                         testing::Combine(testing::ValuesIn(browserPlaces()),
+                                          testing::ValuesIn(lacking)),
+                         placeAndCase<Lacking>);
 
 // The line under the canvas is the visitor's only help: it names the man page's four controls
 // in the man page's order, each with what it does, and claims nothing else.
@@ -153,10 +176,10 @@ const Control manPageControls[] = {
     {"ESC", "ESC (ends the viewer|quits)"},
 };
 
-using DesktopPage = Page;
+class DesktopPage : public PageIn {};
 
-TEST_F(DesktopPage, ControlsLineNamesTheFourControlsInOrderAndNothingElse) {
-    ASSERT_NO_FATAL_FAILURE(open({}));
+TEST_P(DesktopPage, ControlsLineNamesTheFourControlsInOrderAndNothingElse) {
+    ASSERT_OR_SKIP(*page, open({}));
     const std::string line = facts().status;
     std::string pattern;
     for (const Control &c : manPageControls) {
@@ -175,10 +198,12 @@ TEST_F(DesktopPage, ControlsLineNamesTheFourControlsInOrderAndNothingElse) {
 }
 
 // A notch is a button 3 (up) or 4 (down) press and release, as freeglut gives it, and the page
-// does not scroll under the pointer, though it is taller than the window here. The teardown
-// holds the console to no errors (no passive-listener complaint).
-TEST_F(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
-    ASSERT_NO_FATAL_FAILURE(open({"viewport 640 400"}));
+// does not scroll under the pointer, though it is taller than the window here (which still
+// shows the whole canvas, as WebKit's screenshots are of the window). The teardown holds the
+// console to no errors (no passive-listener complaint).
+TEST_P(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
+    ASSERT_OR_SKIP(*page, open({"viewport 640 560"}));
+    ASSERT_TRUE(facts().pageTaller) << "the page fits the window: it has nothing to scroll";
     std::vector<std::string> calls;
     ASSERT_TRUE(ok(viewerMouseCalls(*page, calls))); // starts counting
     ASSERT_TRUE(ok(movePointer(viewer, 250, 250)));
@@ -188,7 +213,7 @@ TEST_F(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
     } notches[] = {{-100, "3"}, {100, "4"}};
     for (const auto &notch : notches) {
         int scrollY = -1;
-        ASSERT_TRUE(ok(turnWheel(*page, notch.deltaY, scrollY)));
+        ASSERT_OR_SKIP(*page, turnWheel(*page, notch.deltaY, scrollY));
         EXPECT_EQ(scrollY, 0) << "the page scrolled under the canvas";
         ASSERT_TRUE(ok(viewerMouseCalls(*page, calls)));
         ASSERT_EQ(calls.size(), 2u) << "wheel " << notch.deltaY;
@@ -197,15 +222,15 @@ TEST_F(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
     }
 }
 
-TEST_F(DesktopPage, EscLeavesOnlyTheEndMessage) {
-    ASSERT_NO_FATAL_FAILURE(open({}));
+TEST_P(DesktopPage, EscLeavesOnlyTheEndMessage) {
+    ASSERT_OR_SKIP(*page, open({}));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
     expectOnlyTheEndShows();
 }
 
 // After a failed renderer check the report stays, the controls go, and ESC claims no clean end.
-TEST_F(DesktopPage, FailedRendererCheckStaysTheOneStateShown) {
-    ASSERT_NO_FATAL_FAILURE(open({}));
+TEST_P(DesktopPage, FailedRendererCheckStaysTheOneStateShown) {
+    ASSERT_OR_SKIP(*page, open({}));
     ASSERT_TRUE(ok(injectRendererError(*page)));
     ASSERT_TRUE(ok(movePointer(viewer, 250, 250)));
     ASSERT_TRUE(ok(clickButton(viewer, 3))) << "a right click, for a frame to be drawn";
@@ -221,7 +246,9 @@ TEST_F(DesktopPage, FailedRendererCheckStaysTheOneStateShown) {
     stopped = true;
 }
 
-using PhonePage = Page;
+INSTANTIATE_TEST_SUITE_P(Browser, DesktopPage, testing::ValuesIn(browserPlaces()), placeName);
+
+class PhonePage : public PageIn {};
 
 // A drag with one finger, from `from` to `to` in steps of `step` drawing-area pixels.
 Outcome touchDrag(BrowserPage &page, Point from, Point to, int step) {
@@ -233,8 +260,8 @@ Outcome touchDrag(BrowserPage &page, Point from, Point to, int step) {
     return s ? touchCanvas(page, "end") : s;
 }
 
-TEST_F(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
-    ASSERT_NO_FATAL_FAILURE(open({"phone"}));
+TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
+    ASSERT_OR_SKIP(*page, open({"phone"}));
     const PageFacts f = facts();
     EXPECT_EQ(f.canvasWidth, 500);
     EXPECT_EQ(f.canvasHeight, 500);
@@ -248,28 +275,30 @@ TEST_F(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
 // canvas backs the camera as far as the zoom rule gives for the buffer's pixels; every move
 // counts, the last one before the finger lifts too. The frame is checked at a desktop's width,
 // where the canvas shows its buffer pixel for pixel.
-TEST_F(PhonePage, TouchDragOverTheCanvasZoomsAsFarAsOnADesktop) {
+TEST_P(PhonePage, TouchDragOverTheCanvasZoomsAsFarAsOnADesktop) {
     const Point from = {250, 10}, to = {250, 490};
     const std::vector<Probe> probes = frameProbesAt(startDistance + zoomPerPixel * (to.y - from.y));
-    ASSERT_NO_FATAL_FAILURE(open({"phone"}));
-    ASSERT_TRUE(ok(touchDrag(*page, from, to, 60)));
-    ASSERT_TRUE(ok(resizePage(*page, 640, 844)));
-    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, woodTexel, channelTolerance));
+    ASSERT_OR_SKIP(*page, open({"phone"}));
+    ASSERT_OR_SKIP(*page, touchDrag(*page, from, to, 60));
+    ASSERT_OR_SKIP(*page, resizePage(*page, 640, 844));
+    ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, woodTexel, place.channelTolerance));
 }
 
 // The browser may cancel a touch (a call comes in, say): the finger's button is released, so
 // the mouse moving afterwards, no button down, zooms nothing.
-TEST_F(PhonePage, CancelledTouchReleasesTheButton) {
-    ASSERT_NO_FATAL_FAILURE(open({"phone"}));
+TEST_P(PhonePage, CancelledTouchReleasesTheButton) {
+    ASSERT_OR_SKIP(*page, open({"phone"}));
     Frame first, zoomed;
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
-    ASSERT_TRUE(ok(touchCanvas(*page, "start", 250, 100)));
+    ASSERT_OR_SKIP(*page, touchCanvas(*page, "start", 250, 100));
     ASSERT_TRUE(ok(touchCanvas(*page, "move", 250, 200)));
     ASSERT_TRUE(ok(changedFrame(viewer, first, zoomed))) << "the touch drag did not zoom";
-    ASSERT_TRUE(ok(touchCanvas(*page, "cancel")));
+    ASSERT_OR_SKIP(*page, touchCanvas(*page, "cancel"));
     ASSERT_TRUE(ok(movePointer(viewer, 250, 400)));
     EXPECT_TRUE(ok(unchangedFrame(viewer, zoomed))) << "a move after the cancelled touch zoomed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Browser, PhonePage, testing::ValuesIn(browserPlaces()), placeName);
 
 // The buttons under the canvas do what the p key, a right click and ESC do: tapped on a phone,
 // clicked on a desktop.
@@ -284,12 +313,13 @@ void PrintTo(const Layout &layout, std::ostream *out) {
     *out << layout.name;
 }
 
-class PageControl : public Page, public testing::WithParamInterface<Layout> {
+class PageControl : public Page, public testing::WithParamInterface<std::tuple<Place, Layout>> {
   protected:
+    PageControl() : Page(std::get<0>(GetParam())) {}
     void SetUp() override {
         Page::SetUp();
         if (!IsSkipped()) {
-            ASSERT_NO_FATAL_FAILURE(open(GetParam().options));
+            ASSERT_OR_SKIP(*page, open(std::get<1>(GetParam()).options));
         }
     }
 };
@@ -297,7 +327,7 @@ class PageControl : public Page, public testing::WithParamInterface<Layout> {
 TEST_P(PageControl, SlideStartsAndStopsTheSlideAsP) {
     Frame first, moving, halted;
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
-    ASSERT_TRUE(ok(pressControl(*page, "slide")));
+    ASSERT_OR_SKIP(*page, pressControl(*page, "slide"));
     ASSERT_TRUE(ok(changeFrom(viewer, first, moving))) << "the control did not start the slide";
     ASSERT_TRUE(ok(pressControl(*page, "slide")));
     ASSERT_TRUE(ok(settledFrame(viewer, halted))) << "the control did not stop the slide";
@@ -308,20 +338,20 @@ TEST_P(PageControl, CameraPutsTheCameraBackAsARightClick) {
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 200}, {250, 400})));
     ASSERT_TRUE(ok(changedFrame(viewer, first, zoomed))) << "after dragging down";
-    ASSERT_TRUE(ok(pressControl(*page, "camera")));
+    ASSERT_OR_SKIP(*page, pressControl(*page, "camera"));
     ASSERT_TRUE(ok(changedFrame(viewer, zoomed, restored))) << "after the control";
     EXPECT_EQ(differingPixels(restored, first), 0) << "the camera is not back at its start";
 }
 
 TEST_P(PageControl, EndEndsTheViewerAsEsc) {
-    ASSERT_TRUE(ok(pressControl(*page, "end")));
+    ASSERT_OR_SKIP(*page, pressControl(*page, "end"));
     ASSERT_NO_FATAL_FAILURE(expectEndsWithStatusZero(viewer, exitWaitMs));
     expectOnlyTheEndShows();
 }
 
-INSTANTIATE_TEST_SUITE_P(Browser, PageControl, testing::ValuesIn(layouts),
-                         [](const testing::TestParamInfo<Layout> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Browser, PageControl,
+                         testing::Combine(testing::ValuesIn(browserPlaces()),
+                                          testing::ValuesIn(layouts)),
+                         placeAndCase<Layout>);
 
 } // namespace

@@ -33,9 +33,14 @@ commands_come_from() {
     missing=
     for command in "$@"; do
         path=
-        for folder in /usr/bin /usr/sbin /bin /sbin; do
-            [ -e "$folder/$command" ] && { path=$(readlink -f "$folder/$command"); break; }
-        done
+        case $command in
+        /*) [ ! -e "$command" ] || path=$(readlink -f "$command") ;; # a program off PATH
+        *)
+            for folder in /usr/bin /usr/sbin /bin /sbin; do
+                [ -e "$folder/$command" ] && { path=$(readlink -f "$folder/$command"); break; }
+            done
+            ;;
+        esac
         [ -n "$path" ] || { missing="$missing $command"; continue; }
         package=$(owner_of "$path")
         [ -n "$package" ] || fail "$list: $command ($path) comes from no package"
@@ -70,7 +75,9 @@ commands_come_from() {
         wine wineserver zip
 }
 @test "web.txt (make web, make test-web)" {
-    commands_come_from web.txt emcc emcmake node dpkg-source chromium
+    # MiniBrowser lies among WebKitGTK's own files, where the browser driver finds it.
+    commands_come_from web.txt emcc emcmake node dpkg-source chromium firefox-esr WebKitWebDriver \
+        "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/webkit2gtk-4.1/MiniBrowser"
 }
 @test "deb-source.txt (make deb-source)" {
     commands_come_from deb-source.txt mmdebstrap lintian dpkg-buildpackage dh reprotest \
