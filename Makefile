@@ -40,9 +40,12 @@ ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
 PACKAGES += tools/packages/screenshots.txt
 endif
 
-# A checkout that cannot be written to (a read-only mount, say) gets its build folder elsewhere.
-UNWRITABLE_BUILD = make: cannot write the build folder $(BUILD): build elsewhere, e.g. make \
-  $(or $(MAKECMDGOALS),configure) BUILD=/tmp/simple-demo-build
+# A checkout that cannot be written to (a read-only mount, say) is built and tested elsewhere,
+# without make, whose folders are those of the presets (docs/building.md).
+UNWRITABLE_BUILD = make: cannot write the build folder $(BUILD): build and test elsewhere with \
+  cmake --preset native -B /tmp/simple-demo-build -DBUILD_TESTING=ON, cmake --build \
+  /tmp/simple-demo-build, then tools/run/test-run.sh ctest --test-dir /tmp/simple-demo-build -LE web \
+  (docs/building.md)
 configure:
 	@mkdir -p $(BUILD) 2>/dev/null && test -w $(BUILD) || { echo "$(UNWRITABLE_BUILD)" >&2; exit 1; }
 	@tools/run/ensure-packages.sh $(PACKAGES)
