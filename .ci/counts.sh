@@ -43,22 +43,3 @@ none_skipped() {
         exit 1
     fi
 }
-
-# only_cannot_skipped NAME: every test of NAME's ctest runs ran, but those that
-# tools/run/test-run.sh --no-skips listed as skipped because their place cannot do at all what
-# they check ("    NAME: PLACE cannot ...").
-only_cannot_skipped() {
-    log=$ci_logs/$1.log
-    excused=$(sed -n '/^test-run: skipped, as their place cannot do what they check:$/,/^[^ ]/s/^    \([^:]*\): .*/\1/p' "$log")
-    unexcused=$(sed -nE 's/^[[:space:]]+[0-9]+ - (.*) \((Skipped|Not Run|Disabled)\)$/\1|\2/p' "$log" |
-        sed 's/  # GetParam() = [^|]*//' |
-        while IFS='|' read -r name kind; do
-            { [ "$kind" = Skipped ] && printf '%s\n' "$excused" | grep -Fxq -- "$name"; } ||
-                printf '%s (%s) ' "$name" "$kind"
-        done)
-    [ -z "$excused" ] || echo "ci: $1: skipped where the place cannot do what they check:" $excused
-    if [ -n "$unexcused" ]; then
-        echo "ci: $1: a test was skipped, and here it must run: $unexcused" >&2
-        exit 1
-    fi
-}

@@ -305,13 +305,6 @@ Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
     return {};
 }
 
-std::string engineCannot(const BrowserPage &page, const Outcome &outcome) {
-    // ask() puts the driver's reply after the command's name: "..., touch: webkit cannot ...".
-    const size_t at =
-        outcome.ok ? std::string::npos : outcome.error.find(": " + page.engine + " cannot ");
-    return at == std::string::npos ? "" : outcome.error.substr(at + 2);
-}
-
 void openPageWith(BrowserPage &page, const std::string &option) {
     page.options.push_back(option);
 }

@@ -26,10 +26,6 @@ std::shared_ptr<BrowserPage> browserPage(const std::string &node, const std::str
                                          const std::string &engine);
 ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page);
 
-// What the engine says it cannot do at all ("webkit cannot touch: ..."), when that is why
-// `outcome` failed; else "". A check that needs it is skipped with this reason.
-std::string engineCannot(const BrowserPage &page, const Outcome &outcome);
-
 // How the page is opened from the next spawn on: "phone" (a phone's 390 x 844 viewport, with
 // touch), "viewport W H", "no-webgl" (the browser with WebGL turned off), "no-javascript".
 void openPageWith(BrowserPage &page, const std::string &option);

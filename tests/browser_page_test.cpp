@@ -3,8 +3,8 @@
 // or without JavaScript is told so, the line under the canvas names the viewer's controls, a
 // phone gets the canvas at its width with touch and buttons for what has no gesture, a wheel
 // notch is a press and a release, and the page is in one state at a time after the end or an
-// error. What an engine cannot do at all (a WebDriver without touch, say) skips the cases that
-// need it, with the engine's own words.
+// error. A suite that needs what an engine cannot do at all (a phone's screen, a cancelled
+// touch) is not instantiated for it (tests/browser_places.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,17 +21,6 @@ namespace {
 constexpr int exitWaitMs = 5000;
 constexpr double startDistance = 2.0, zoomPerPixel = 0.005; // the man page's zoom rule
 constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
-
-// One step of a case that the engine may not be able to take at all: the case is then skipped
-// with the engine's reason; any other failure fails it.
-#define ASSERT_OR_SKIP(page, step)                                                                 \
-    do {                                                                                           \
-        const Outcome done = (step);                                                               \
-        if (const std::string why = engineCannot(page, done); !why.empty()) {                      \
-            GTEST_SKIP() << why;                                                                   \
-        }                                                                                          \
-        ASSERT_TRUE(ok(done));                                                                     \
-    } while (false)
 
 Rgb woodTexel(int row, int column) {
     static const Texel wood = fileTexels(WOOD_PPM);
@@ -52,7 +41,7 @@ class Page : public testing::Test {
             GTEST_SKIP() << why;
         }
     }
-    // The viewer started in the page, its first frame drawn; use inside ASSERT_OR_SKIP.
+    // The viewer started in the page, its first frame drawn.
     Outcome open(const std::vector<std::string> &options) {
         for (const std::string &option : options) {
             openPageWith(*page, option);
@@ -137,7 +126,7 @@ TEST_P(PageWithout, SaysWhatItNeedsAndShowsNoViewer) {
     launch.program = place.program;
     const Outcome spawned = viewer.backend.spawn(launch);
     started = spawned.ok; // the teardown stops the page and holds it to no page errors
-    ASSERT_OR_SKIP(*page, spawned);
+    ASSERT_TRUE(ok(spawned));
     ASSERT_TRUE(ok(waitForPageLoad(*page)));
     PageFacts f;
     ASSERT_TRUE(ok(readPageFacts(*page, f)));
@@ -179,7 +168,7 @@ const Control manPageControls[] = {
 class DesktopPage : public PageIn {};
 
 TEST_P(DesktopPage, ControlsLineNamesTheFourControlsInOrderAndNothingElse) {
-    ASSERT_OR_SKIP(*page, open({}));
+    ASSERT_TRUE(ok(open({})));
     const std::string line = facts().status;
     std::string pattern;
     for (const Control &c : manPageControls) {
@@ -202,7 +191,7 @@ TEST_P(DesktopPage, ControlsLineNamesTheFourControlsInOrderAndNothingElse) {
 // shows the whole canvas, as WebKit's screenshots are of the window). The teardown holds the
 // console to no errors (no passive-listener complaint).
 TEST_P(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
-    ASSERT_OR_SKIP(*page, open({"viewport 640 560"}));
+    ASSERT_TRUE(ok(open({"viewport 640 560"})));
     ASSERT_TRUE(facts().pageTaller) << "the page fits the window: it has nothing to scroll";
     std::vector<std::string> calls;
     ASSERT_TRUE(ok(viewerMouseCalls(*page, calls))); // starts counting
@@ -213,7 +202,7 @@ TEST_P(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
     } notches[] = {{-100, "3"}, {100, "4"}};
     for (const auto &notch : notches) {
         int scrollY = -1;
-        ASSERT_OR_SKIP(*page, turnWheel(*page, notch.deltaY, scrollY));
+        ASSERT_TRUE(ok(turnWheel(*page, notch.deltaY, scrollY)));
         EXPECT_EQ(scrollY, 0) << "the page scrolled under the canvas";
         ASSERT_TRUE(ok(viewerMouseCalls(*page, calls)));
         ASSERT_EQ(calls.size(), 2u) << "wheel " << notch.deltaY;
@@ -223,14 +212,14 @@ TEST_P(DesktopPage, WheelNotchIsAPressAndReleaseAndScrollsNothing) {
 }
 
 TEST_P(DesktopPage, EscLeavesOnlyTheEndMessage) {
-    ASSERT_OR_SKIP(*page, open({}));
+    ASSERT_TRUE(ok(open({})));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, exitWaitMs));
     expectOnlyTheEndShows();
 }
 
 // After a failed renderer check the report stays, the controls go, and ESC claims no clean end.
 TEST_P(DesktopPage, FailedRendererCheckStaysTheOneStateShown) {
-    ASSERT_OR_SKIP(*page, open({}));
+    ASSERT_TRUE(ok(open({})));
     ASSERT_TRUE(ok(injectRendererError(*page)));
     ASSERT_TRUE(ok(movePointer(viewer, 250, 250)));
     ASSERT_TRUE(ok(clickButton(viewer, 3))) << "a right click, for a frame to be drawn";
@@ -261,7 +250,7 @@ Outcome touchDrag(BrowserPage &page, Point from, Point to, int step) {
 }
 
 TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
-    ASSERT_OR_SKIP(*page, open({"phone"}));
+    ASSERT_TRUE(ok(open({"phone"})));
     const PageFacts f = facts();
     EXPECT_EQ(f.canvasWidth, 500);
     EXPECT_EQ(f.canvasHeight, 500);
@@ -278,27 +267,32 @@ TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
 TEST_P(PhonePage, TouchDragOverTheCanvasZoomsAsFarAsOnADesktop) {
     const Point from = {250, 10}, to = {250, 490};
     const std::vector<Probe> probes = frameProbesAt(startDistance + zoomPerPixel * (to.y - from.y));
-    ASSERT_OR_SKIP(*page, open({"phone"}));
-    ASSERT_OR_SKIP(*page, touchDrag(*page, from, to, 60));
-    ASSERT_OR_SKIP(*page, resizePage(*page, 640, 844));
+    ASSERT_TRUE(ok(open({"phone"})));
+    ASSERT_TRUE(ok(touchDrag(*page, from, to, 60)));
+    ASSERT_TRUE(ok(resizePage(*page, 640, 844)));
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, probes, woodTexel, place.channelTolerance));
 }
 
+INSTANTIATE_TEST_SUITE_P(Browser, PhonePage, testing::ValuesIn(phonePlaces()), placeName);
+
 // The browser may cancel a touch (a call comes in, say): the finger's button is released, so
 // the mouse moving afterwards, no button down, zooms nothing.
-TEST_P(PhonePage, CancelledTouchReleasesTheButton) {
-    ASSERT_OR_SKIP(*page, open({"phone"}));
+class CancelledTouch : public PageIn {};
+
+TEST_P(CancelledTouch, ReleasesTheButton) {
+    ASSERT_TRUE(ok(open({"phone"})));
     Frame first, zoomed;
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
-    ASSERT_OR_SKIP(*page, touchCanvas(*page, "start", 250, 100));
+    ASSERT_TRUE(ok(touchCanvas(*page, "start", 250, 100)));
     ASSERT_TRUE(ok(touchCanvas(*page, "move", 250, 200)));
     ASSERT_TRUE(ok(changedFrame(viewer, first, zoomed))) << "the touch drag did not zoom";
-    ASSERT_OR_SKIP(*page, touchCanvas(*page, "cancel"));
+    ASSERT_TRUE(ok(touchCanvas(*page, "cancel")));
     ASSERT_TRUE(ok(movePointer(viewer, 250, 400)));
     EXPECT_TRUE(ok(unchangedFrame(viewer, zoomed))) << "a move after the cancelled touch zoomed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Browser, PhonePage, testing::ValuesIn(browserPlaces()), placeName);
+INSTANTIATE_TEST_SUITE_P(Browser, CancelledTouch, testing::ValuesIn(touchCancellingPlaces()),
+                         placeName);
 
 // The buttons under the canvas do what the p key, a right click and ESC do: tapped on a phone,
 // clicked on a desktop.
@@ -307,7 +301,17 @@ struct Layout {
     std::vector<std::string> options;
 };
 
-const Layout layouts[] = {{"Phone", {"phone"}}, {"Desktop", {}}};
+// Each place on a desktop, and those that can be one on a phone too.
+std::vector<std::tuple<Place, Layout>> controlCases() {
+    std::vector<std::tuple<Place, Layout>> cases;
+    for (const Place &place : browserPlaces()) {
+        cases.emplace_back(place, Layout{"Desktop", {}});
+    }
+    for (const Place &place : phonePlaces()) {
+        cases.emplace_back(place, Layout{"Phone", {"phone"}});
+    }
+    return cases;
+}
 
 void PrintTo(const Layout &layout, std::ostream *out) {
     *out << layout.name;
@@ -319,7 +323,7 @@ class PageControl : public Page, public testing::WithParamInterface<std::tuple<P
     void SetUp() override {
         Page::SetUp();
         if (!IsSkipped()) {
-            ASSERT_OR_SKIP(*page, open(std::get<1>(GetParam()).options));
+            ASSERT_TRUE(ok(open(std::get<1>(GetParam()).options)));
         }
     }
 };
@@ -327,7 +331,7 @@ class PageControl : public Page, public testing::WithParamInterface<std::tuple<P
 TEST_P(PageControl, SlideStartsAndStopsTheSlideAsP) {
     Frame first, moving, halted;
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
-    ASSERT_OR_SKIP(*page, pressControl(*page, "slide"));
+    ASSERT_TRUE(ok(pressControl(*page, "slide")));
     ASSERT_TRUE(ok(changeFrom(viewer, first, moving))) << "the control did not start the slide";
     ASSERT_TRUE(ok(pressControl(*page, "slide")));
     ASSERT_TRUE(ok(settledFrame(viewer, halted))) << "the control did not stop the slide";
@@ -338,20 +342,18 @@ TEST_P(PageControl, CameraPutsTheCameraBackAsARightClick) {
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 200}, {250, 400})));
     ASSERT_TRUE(ok(changedFrame(viewer, first, zoomed))) << "after dragging down";
-    ASSERT_OR_SKIP(*page, pressControl(*page, "camera"));
+    ASSERT_TRUE(ok(pressControl(*page, "camera")));
     ASSERT_TRUE(ok(changedFrame(viewer, zoomed, restored))) << "after the control";
     EXPECT_EQ(differingPixels(restored, first), 0) << "the camera is not back at its start";
 }
 
 TEST_P(PageControl, EndEndsTheViewerAsEsc) {
-    ASSERT_OR_SKIP(*page, pressControl(*page, "end"));
+    ASSERT_TRUE(ok(pressControl(*page, "end")));
     ASSERT_NO_FATAL_FAILURE(expectEndsWithStatusZero(viewer, exitWaitMs));
     expectOnlyTheEndShows();
 }
 
-INSTANTIATE_TEST_SUITE_P(Browser, PageControl,
-                         testing::Combine(testing::ValuesIn(browserPlaces()),
-                                          testing::ValuesIn(layouts)),
+INSTANTIATE_TEST_SUITE_P(Browser, PageControl, testing::ValuesIn(controlCases()),
                          placeAndCase<Layout>);
 
 } // namespace

@@ -61,6 +61,17 @@ std::vector<Place> browserPlaces() {
     return {chromiumPlace(), firefoxPlace(), webkitPlace()};
 }
 
+// WebKitGTK's MiniBrowser keeps its window at least 447 CSS pixels wide, and its WebDriver's
+// touch pointer reaches the page as mouse events.
+std::vector<Place> phonePlaces() {
+    return {chromiumPlace(), firefoxPlace()};
+}
+
+// WebDriver BiDi (Firefox's) has no action that cancels a touch.
+std::vector<Place> touchCancellingPlaces() {
+    return {chromiumPlace()};
+}
+
 std::shared_ptr<BrowserPage> placePage(const Place &place) {
     return browserPage(NODE, PAGE_DRIVER, place.name);
 }

@@ -16,5 +16,11 @@ const std::string &webSite();
 // Every browser engine's place; one whose page is not built says so (Place::unavailable).
 std::vector<Place> browserPlaces();
 
+// The engines that can be a phone held upright: a 390 x 844 CSS-pixel screen with touch.
+std::vector<Place> phonePlaces();
+
+// The engines whose automation can cancel a touch, as a browser does when a call comes in.
+std::vector<Place> touchCancellingPlaces();
+
 // The driver for the place's engine, for a case that talks to the page itself.
 std::shared_ptr<BrowserPage> placePage(const Place &place);

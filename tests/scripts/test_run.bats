@@ -86,25 +86,3 @@ inside a viewer test under openbox;--window-manager ctest --test-dir "$BUILD_DIR
 CASES
 }
 
-# --no-skips: a check whose place cannot make it at all is listed with its reason, and the run
-# passes; any other skip fails the run. Tests as googletest reports a skip, in a CTest folder.
-@test "--no-skips lets a skip pass only where the place cannot make the check" {
-    skips=$BATS_TEST_TMPDIR/skips
-    mkdir -p "$skips"
-    cat >"$skips/CTestTestfile.cmake" <<'CTEST'
-add_test(passes "true")
-add_test(cannot "printf" "a.cpp:1: Skipped\nwebkit cannot touch: it has no touch input\n[  SKIPPED ] cannot\n")
-add_test(unbuilt "printf" "a.cpp:2: Skipped\nno page in /nowhere: make web builds it\n[  SKIPPED ] unbuilt\n")
-set_tests_properties(cannot unbuilt PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
-CTEST
-    run "$ROOT/tools/run/test-run.sh" --no-skips ctest --test-dir "$skips" -R 'passes|cannot'
-    assert_success
-    assert_output --partial "skipped, as their place cannot do what they check:"
-    assert_output --partial "    cannot: webkit cannot touch: it has no touch input"
-    refute_output --partial "though this run is there for it alone"
-    run "$ROOT/tools/run/test-run.sh" --no-skips ctest --test-dir "$skips"
-    assert_failure
-    assert_output --partial "skipped, though this run is there for it alone: unbuilt"
-    refute_output --regexp "though this run is there for it alone:.* cannot"
-    [ -z "$(ls -A "$TMPDIR")" ] || fail "left in TMPDIR: $(ls -A "$TMPDIR")"
-}

@@ -5,10 +5,7 @@
 # on Ctrl-C. The viewers a test started die with it, and the X server with the run.
 #   test-run.sh [--window-manager] [--no-skips] ctest CTEST_ARGUMENT...
 # --no-skips: a test that reports itself skipped fails the run (for a target whose only job is
-# that one check), unless its place cannot do what it checks at all: then the reason it gives,
-# the line after googletest's "Skipped", is "PLACE cannot ..." ("webkit cannot touch: ..."),
-# and the run lists it with that reason. CTest is asked for a log of its run and a JUnit report,
-# which holds each test's output, to find them in.
+# that one check); CTest is asked for a log of its run to find them in.
 set -eu
 tools=$(dirname "$0")/..
 display=
@@ -75,7 +72,7 @@ export TMPDIR
 log=
 ! $no_skips || log=$root/ctest.out
 setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
-    "$@" ${log:+--output-log "$log" --output-junit "$root/ctest.xml"} &
+    "$@" ${log:+--output-log "$log"} &
 group=$!
 status=0
 wait "$group" || status=$?
@@ -83,29 +80,10 @@ wait "$group" || status=$?
 end_group TERM
 group=
 $no_skips || exit "$status"
-# A test that reported itself skipped fails a run that is there for it alone, unless its place
-# cannot make the check: the skipped tests of the report, each as "NAME<tab>REASON".
-reasons() {
-    [ -f "$root/ctest.xml" ] || return 0
-    awk '/<testcase / { name = $0; sub(/^[^"]*"/, "", name); sub(/".*/, "", name); reason = ""; next }
-         after { reason = $0; after = 0 }
-         /: Skipped$/ { after = 1 }
-         /<skipped / { skipped = 1 }
-         /<\/testcase>/ { if (skipped) print name "\t" reason; skipped = 0 }' "$root/ctest.xml" |
-        sed "s/&apos;/'/g; s/&quot;/\"/g; s/&lt;/</g; s/&gt;/>/g; s/&amp;/\\&/g"
-}
-tab=$(printf '\t')
+# A test that reported itself skipped fails a run that is there for it alone.
 skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$root/ctest.out")
-cannot=$(reasons | grep -E "$tab[A-Za-z0-9_]+ cannot " || true)
-unexcused=$(printf '%s\n' "$skipped" | while IFS= read -r name; do
-    [ -z "$name" ] || printf '%s\n' "$cannot" | cut -f1 | grep -Fxq -- "$name" || printf '%s\n' "$name"
-done)
-if [ -n "$cannot" ]; then
-    echo "test-run: skipped, as their place cannot do what they check:"
-    printf '%s\n' "$cannot" | sed "s/  # GetParam() = .*$tab/$tab/; s/^/    /; s/$tab/: /"
-fi
-if [ -n "$unexcused" ]; then
-    echo "test-run: skipped, though this run is there for it alone:" $unexcused >&2
+if [ -n "$skipped" ]; then
+    echo "test-run: skipped, though this run is there for it alone:" $skipped >&2
     [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"
