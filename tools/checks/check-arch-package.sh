@@ -70,7 +70,11 @@ done
 
 if [ -n "$native" ]; then
     native_depends=$(dpkg-deb --field "$native" Depends)
-    [ "$depends" = "$native_depends" ] ||
+    # On 32-bit ARM, C++ exception unwinding calls into libgcc_s (the ARM EHABI personality
+    # routines): one relation more than on amd64, and the rest the same.
+    shared=$depends
+    [ "$arch" != armhf ] || shared=$(echo "$depends" | sed 's/libgcc-s1 ([^)]*), //')
+    [ "$shared" = "$native_depends" ] ||
         fail "Depends is '$depends', the amd64 package's '$native_depends'"
     compared="the same as $(basename "$native")'s"
 else
