@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int exitWaitMs = 5000;
-constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
 const auto pagePlaces = testing::ValuesIn(browserPlaces());
 
@@ -35,9 +34,7 @@ class PageRun : public PlaceRun {
         }
     }
     PageFacts facts() {
-        PageFacts f;
-        EXPECT_TRUE(ok(readPageFacts(*page, f)));
-        return f;
+        return pageFacts(*page);
     }
     // After a clean end the page says so and listens for no more input.
     void expectPageSaysEnded() {

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int exitWaitMs = 5000;
 constexpr double startDistance = 2.0, zoomPerPixel = 0.005; // the man page's zoom rule
-constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
 
 Rgb woodTexel(int row, int column) {
     static const Texel wood = fileTexels(WOOD_PPM);
@@ -61,9 +60,7 @@ class Page : public testing::Test {
         }
     }
     PageFacts facts() {
-        PageFacts f;
-        EXPECT_TRUE(ok(readPageFacts(*page, f)));
-        return f;
+        return pageFacts(*page);
     }
     // Only the ended message shows: no canvas, no controls, no report.
     void expectOnlyTheEndShows() {

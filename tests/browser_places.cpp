@@ -1,5 +1,7 @@
 #include "tests/browser_places.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -74,4 +76,10 @@ std::vector<Place> touchCancellingPlaces() {
 
 std::shared_ptr<BrowserPage> placePage(const Place &place) {
     return browserPage(NODE, PAGE_DRIVER, place.name);
+}
+
+PageFacts pageFacts(BrowserPage &page) {
+    PageFacts f;
+    EXPECT_TRUE(ok(readPageFacts(page, f)));
+    return f;
 }

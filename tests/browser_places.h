@@ -24,3 +24,9 @@ std::vector<Place> touchCancellingPlaces();
 
 // The driver for the place's engine, for a case that talks to the page itself.
 std::shared_ptr<BrowserPage> placePage(const Place &place);
+
+// What the page says once the viewer has ended cleanly.
+constexpr const char *endedMessage = "The viewer has ended. Reload the page to start it again.";
+
+// What the page shows now; a failure to read it fails the case.
+PageFacts pageFacts(BrowserPage &page);
