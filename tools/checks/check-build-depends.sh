@@ -16,9 +16,8 @@ tests=$source_root/tools/packages/test.txt
 
 # Needed by no build: only dh itself, which the lists' goals do not use.
 source_only="debhelper-compat"
-# Needed by every build, not named in Build-Depends: build-essential brings them. And openbox,
-# which only `make test`'s second pass under a window manager uses, not dh_auto_test.
-lists_only="g++ make openbox"
+# Needed by every build, not named in Build-Depends: build-essential brings them.
+lists_only="g++ make"
 
 # One line per Build-Depends: the package (the first of alternatives, without version,
 # architecture or multiarch qualifier) and "nocheck" when the nocheck profile leaves it out.
