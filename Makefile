@@ -62,7 +62,8 @@ run: build
 # desktop would get in the way. The whole suite runs on a bare server, then the end-to-end tests
 # run again with a window manager (openbox) framing, placing and focusing the viewer's window.
 # tools/run/test-run.sh gives each run a temporary root of its own and removes it afterwards.
-CTEST = -j $(JOBS)
+# A failing test's own output is shown, so that a log says why it failed.
+CTEST = -j $(JOBS) --output-on-failure
 TEST_RUN = tools/run/test-run.sh
 # The ARM packages' checks under qemu run over a userland of their Depends, made (or kept) first
 # when make arm64 or make armhf has made the package.
