@@ -1,7 +1,7 @@
 // The Windows build, simple-demo.exe unpacked from its zip, run under Wine in the X server: the
 // shared end-to-end suites, plus what only Windows has (its DLL imports, its UTF-16 paths).
 // The run's private Wine is made once before these tests and removed after them by a CTest
-// fixture (tests/support/wine-prefix.sh); each test only points Wine at it.
+// fixture (tests/support/wine-run.sh); each test only points Wine at it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const std::string exe = SIMPLE_DEMO_EXE;
 constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
 
-// The run's Wine, as tests/support/wine-prefix.sh made it: its server socket and prefix sit in
+// The run's Wine, as tests/support/wine-run.sh made it: its server socket and prefix sit in
 // one folder of the run's temporary root. Taken from TMPDIR once, before it points there.
 void useTheRunsWine() {
     static const std::string folder = tempRoot() + "/simple-demo-wine-run";

@@ -20,10 +20,13 @@ fail() {
     exit 1
 }
 
-# What file(1) says of an executable for each architecture, and the binutils that read it.
+# What file(1) says of an executable for each architecture, the binutils that read it, and the
+# relation its Depends has beyond the amd64 package's.
 case "$arch" in
-arm64) machine="ARM aarch64" triplet=aarch64-linux-gnu ;;
-armhf) machine="ARM, EABI5" triplet=arm-linux-gnueabihf ;;
+arm64) machine="ARM aarch64" triplet=aarch64-linux-gnu extra= ;;
+# On 32-bit ARM, C++ exception unwinding calls into libgcc_s (the ARM EHABI personality
+# routines): one relation more than on amd64.
+armhf) machine="ARM, EABI5" triplet=arm-linux-gnueabihf extra=libgcc-s1 ;;
 *) fail "no rule for architecture '$arch'" ;;
 esac
 
@@ -70,10 +73,9 @@ done
 
 if [ -n "$native" ]; then
     native_depends=$(dpkg-deb --field "$native" Depends)
-    # On 32-bit ARM, C++ exception unwinding calls into libgcc_s (the ARM EHABI personality
-    # routines): one relation more than on amd64, and the rest the same.
+    # The architecture's own relation aside, the rest must be the same.
     shared=$depends
-    [ "$arch" != armhf ] || shared=$(echo "$depends" | sed 's/libgcc-s1 ([^)]*), //')
+    [ -z "$extra" ] || shared=$(echo "$depends" | sed "s/$extra ([^)]*), //")
     [ "$shared" = "$native_depends" ] ||
         fail "Depends is '$depends', the amd64 package's '$native_depends'"
     compared="the same as $(basename "$native")'s"
