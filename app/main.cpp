@@ -1,7 +1,7 @@
 // Start-up: opens the window, builds the scene, wires the handlers and hands over to the toolkit.
 #include <GL/glut.h>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "input/keys.h"
 #include "input/mouse.h"
 #include "scene/frame.h"

@@ -4,7 +4,7 @@
 # the page that runs them.
 set(site ${CMAKE_BINARY_DIR}/site)
 
-# EXIT_RUNTIME lets ESC end the runtime (see app/platform_web.cpp); Debian's Emscripten has no
+# EXIT_RUNTIME lets ESC end the runtime (see platform/web.cpp); Debian's Emscripten has no
 # closure compiler.
 set_target_properties(simple-demo PROPERTIES
   SUFFIX .js

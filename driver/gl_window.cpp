@@ -1,6 +1,6 @@
 #include "driver/gl_window.h"
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/watchdog.h"
 #include "driver/x11_window.h"
 

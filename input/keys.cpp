@@ -1,6 +1,6 @@
 #include "input/keys.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "input/animation.h"
 
 namespace {

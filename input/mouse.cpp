@@ -2,7 +2,7 @@
 
 #include <GL/glut.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "scene/camera.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <GL/glu.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 void placeCamera() {
     const double d = scene.viewDistance;

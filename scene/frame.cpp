@@ -6,7 +6,7 @@
 
 #include <GL/glut.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 
 namespace {
 

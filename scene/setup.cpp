@@ -2,7 +2,7 @@
 
 #include <GL/glu.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "scene/camera.h"
 #include "scene/texture.h"
 

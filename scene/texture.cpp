@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/platform.h"
-#include "app/state.h"
+#include "platform/platform.h"
+#include "scene/state.h"
 #include "scene/ppm.h"
 
 namespace {
@@ -15,10 +15,10 @@ constexpr const char *textureFile = "wood.ppm";
 // Where an installed tree keeps the texture, relative to the folder above the executable's.
 constexpr const char *dataFolder = "share/simple-demo";
 constexpr size_t pathLimit = 4096;
-constexpr int placeLimit = 3;
+constexpr int locationLimit = 3;
 
-// One place the texture is looked for in, and what came of it.
-struct Place {
+// One location the texture is looked for in, and what came of it.
+struct Location {
     char path[pathLimit];   // the file to open
     char folder[pathLimit]; // the folder as reports name it
     char name[pathLimit];   // the file as the reader's messages name it
@@ -40,51 +40,51 @@ void printable(char *out, const char *in) {
     out[i] = '\0';
 }
 
-void setPlace(Place &place, const char *folder) {
-    place.reason = 0;
-    printable(place.folder, folder);
-    if (!fits(std::snprintf(place.path, pathLimit, "%s/%s", folder, textureFile)) ||
-        !fits(std::snprintf(place.name, pathLimit, "%s/%s", place.folder, textureFile))) {
-        place.reason = ENAMETOOLONG;
+void setLocation(Location &location, const char *folder) {
+    location.reason = 0;
+    printable(location.folder, folder);
+    if (!fits(std::snprintf(location.path, pathLimit, "%s/%s", folder, textureFile)) ||
+        !fits(std::snprintf(location.name, pathLimit, "%s/%s", location.folder, textureFile))) {
+        location.reason = ENAMETOOLONG;
     }
 }
 
 // The working directory, then beside the executable (the build tree), then the installed data
-// folder, found from the executable so that any prefix works. Returns how many places there
+// folder, found from the executable so that any prefix works. Returns how many locations there
 // are: only the first when the executable's folder cannot be found.
-int findPlaces(Place (&places)[placeLimit]) {
-    places[0].reason = 0;
-    std::snprintf(places[0].path, pathLimit, "%s", textureFile);
-    std::snprintf(places[0].folder, pathLimit, "working directory");
-    std::snprintf(places[0].name, pathLimit, "%s", textureFile);
+int findLocations(Location (&locations)[locationLimit]) {
+    locations[0].reason = 0;
+    std::snprintf(locations[0].path, pathLimit, "%s", textureFile);
+    std::snprintf(locations[0].folder, pathLimit, "working directory");
+    std::snprintf(locations[0].name, pathLimit, "%s", textureFile);
     char beside[pathLimit];
     if (!executableFolder(beside, pathLimit)) {
         return 1;
     }
-    setPlace(places[1], beside);
+    setLocation(locations[1], beside);
     // The parent of "/usr/bin" is "/usr"; of "/bin" it is "" (the root).
     const char *slash = std::strrchr(beside, '/');
     const int parentLength = slash == nullptr ? 0 : static_cast<int>(slash - beside);
     char installed[pathLimit];
     std::snprintf(installed, pathLimit, "%.*s/%s", parentLength, beside, dataFolder);
-    setPlace(places[2], installed);
-    return placeLimit;
+    setLocation(locations[2], installed);
+    return locationLimit;
 }
 
-// Opens the place's file and reads its first byte, put back for the reader; null, with the
+// Opens the location's file and reads its first byte, put back for the reader; null, with the
 // reason kept, when either fails. A file that opens and reads, even an empty one, is usable.
-FILE *openUsable(Place &place) {
-    if (place.reason != 0) {
+FILE *openUsable(Location &location) {
+    if (location.reason != 0) {
         return nullptr;
     }
-    FILE *file = openForReading(place.path);
+    FILE *file = openForReading(location.path);
     if (file == nullptr) {
-        place.reason = errno;
+        location.reason = errno;
         return nullptr;
     }
     const int first = std::getc(file);
     if (first == EOF && std::ferror(file)) {
-        place.reason = errno;
+        location.reason = errno;
         std::fclose(file);
         return nullptr;
     }
@@ -94,58 +94,58 @@ FILE *openUsable(Place &place) {
     return file;
 }
 
-// A place with no wood.ppm at all is passed over silently when a later one is used.
-bool unusable(const Place &place) {
-    return place.reason != 0 && place.reason != ENOENT;
+// A location with no wood.ppm at all is passed over silently when a later one is used.
+bool unusable(const Location &location) {
+    return location.reason != 0 && location.reason != ENOENT;
 }
 
 // One line naming the unusable files passed over before `used`, if there were any.
-void reportPassedOver(const Place (&places)[placeLimit], int used) {
+void reportPassedOver(const Location (&locations)[locationLimit], int used) {
     bool any = false;
     for (int i = 0; i < used; ++i) {
-        if (unusable(places[i])) {
+        if (unusable(locations[i])) {
             if (any) {
                 std::fputs(", ", stderr);
             } else {
                 std::fprintf(stderr, "%s: cannot read ", textureFile);
             }
-            std::fprintf(stderr, "%s/%s (%s)", places[i].folder, textureFile,
-                         std::strerror(places[i].reason));
+            std::fprintf(stderr, "%s/%s (%s)", locations[i].folder, textureFile,
+                         std::strerror(locations[i].reason));
             any = true;
         }
     }
     if (any) {
-        std::fprintf(stderr, "; using %s\n", places[used].name);
+        std::fprintf(stderr, "; using %s\n", locations[used].name);
     }
 }
 
-// One line naming every place with its own reason.
-void reportNowhere(const Place (&places)[placeLimit], int count) {
+// One line naming every location with its own reason.
+void reportNowhere(const Location (&locations)[locationLimit], int count) {
     std::fprintf(stderr, "%s: no usable copy: ", textureFile);
     for (int i = 0; i < count; ++i) {
-        std::fprintf(stderr, "%s%s (%s)", i == 0 ? "" : ", ", places[i].folder,
-                     std::strerror(places[i].reason));
+        std::fprintf(stderr, "%s%s (%s)", i == 0 ? "" : ", ", locations[i].folder,
+                     std::strerror(locations[i].reason));
     }
-    if (count < placeLimit) {
+    if (count < locationLimit) {
         std::fprintf(stderr, ", the executable's folder (not found)");
     }
     std::fprintf(stderr, "; the board stays black\n");
 }
 
-// Fills scene.image from the first place with a usable copy; reports at most one line about
+// Fills scene.image from the first location with a usable copy; reports at most one line about
 // the search, before the reader's own lines about the file's content.
 void readTexels() {
-    Place places[placeLimit];
-    const int count = findPlaces(places);
+    Location locations[locationLimit];
+    const int count = findLocations(locations);
     for (int i = 0; i < count; ++i) {
-        if (FILE *file = openUsable(places[i])) {
-            reportPassedOver(places, i);
-            readPpm(file, places[i].name, scene.image, stderr);
+        if (FILE *file = openUsable(locations[i])) {
+            reportPassedOver(locations, i);
+            readPpm(file, locations[i].name, scene.image, stderr);
             std::fclose(file);
             return;
         }
     }
-    reportNowhere(places, count);
+    reportNowhere(locations, count);
 }
 
 void uploadTexture() {

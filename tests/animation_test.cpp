@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "input/animation.h"
 #include "tests/support/redisplay_counter.h"

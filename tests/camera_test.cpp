@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "scene/camera.h"
 #include "tests/support/camera_check.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "scene/camera.h"
 #include "scene/frame.h"

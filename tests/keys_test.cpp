@@ -1,7 +1,7 @@
 // The keyboard commands: p toggles the slide, ESC quits, every other key does nothing.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "input/animation.h"
 #include "input/keys.h"

@@ -4,7 +4,7 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "input/mouse.h"
 #include "scene/frame.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "driver/gl_window.h"
 #include "tests/support/case_name.h"
 #include "tests/support/test_folder.h"

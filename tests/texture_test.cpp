@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/state.h"
+#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "scene/texture.h"
 #include "tests/support/case_name.h"

@@ -1,6 +1,6 @@
 // The platform layer in a browser page (Emscripten): files live in the page's virtual file
 // system, where the texture is packed into the working directory.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <emscripten.h>
 

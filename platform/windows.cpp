@@ -1,5 +1,5 @@
 // The platform layer on Windows: paths cross the API as UTF-16, the rest of the viewer sees UTF-8.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The platform layer on Linux and other POSIX systems.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdlib>

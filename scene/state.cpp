@@ -1,0 +1,3 @@
+#include "scene/state.h"
+
+SceneState scene;
