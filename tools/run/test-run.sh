@@ -62,6 +62,12 @@ trap 'interrupted TERM' TERM
 trap 'interrupted HUP' HUP
 TMPDIR=$root
 export TMPDIR
+# A cache of the run's own, cold, in place of the user's: what an earlier run left there (Mesa's
+# shader cache) cannot hide a fault, and a user's cache that cannot be written to (Mesa would
+# say so at every start) cannot fail a test.
+XDG_CACHE_HOME=$root/cache
+export XDG_CACHE_HOME
+mkdir "$XDG_CACHE_HOME"
 
 # The run goes in a session, and so a process group, of its own (setsid): the interrupt is
 # handed to all of it, also to the jobs that shell scripts start with INT ignored (a bats
