@@ -3,6 +3,7 @@
 # packages each checks, the make goal each hands over to, and ./run's display check.
 
 load ../support/script_stubs
+bats_require_minimum_version 1.5.0
 
 setup() {
     setup_stubs
@@ -24,17 +25,18 @@ all_installed() {
         "$(packages_in "$ROOT/tools/packages/viewer.txt")"
 }
 
-@test "./run with no display says so in one line and fails before building" {
+@test "./run with no display says so in one line on standard error and fails before building" {
     all_installed "$ROOT/tools/packages/viewer.txt"
     for display in unset empty; do
         if [ "$display" = unset ]; then
-            run env -u DISPLAY "$ROOT/run"
+            run --separate-stderr env -u DISPLAY "$ROOT/run"
         else
-            DISPLAY= run "$ROOT/run"
+            DISPLAY= run --separate-stderr "$ROOT/run"
         fi
         assert_failure
-        assert_equal "${#lines[@]}" 1
-        assert_output --partial 'DISPLAY is not set'
+        assert_equal "$output" ''
+        assert_equal "${#stderr_lines[@]}" 1
+        [[ $stderr == *'DISPLAY is not set'* ]] || fail "standard error: $stderr"
         assert_equal "$(calls_of make)" ''
     done
 }
