@@ -2,7 +2,8 @@
 # The checks of an installed viewer's files (tools/checks/check-installed-files.sh, which the install
 # and package checks run) on a small installed tree made from the package's own files: it
 # passes as made, and each fault put into it fails the check with a line naming it. Then the
-# package check's own first step, finding the one package to check.
+# package check's own first step, finding the one package to check; what a removal must not leave
+# behind; and the package check's waits for the dpkg lock.
 
 load ../support/script_stubs
 
@@ -66,5 +67,63 @@ CASES
         run "$ROOT/tools/checks/check-package.sh" "$build"
         assert_failure
         assert_output --partial "check-package: not one package in $build"
+    done
+}
+
+@test "after a removal, a file or a folder of the package's own left behind fails, shared folders stay" {
+    . "$ROOT/tools/checks/files-left.sh"
+    gone=$BATS_TEST_TMPDIR/gone
+    # what is left behind | how | the line that names it ("" for none: the check passes)
+    while IFS='|' read -r left how expected; do
+        rm -rf "$gone"
+        mkdir -p "$gone/usr/bin" "$gone/usr/share/doc" "$gone/usr/share/man/man1"
+        printf '%s\n' /usr /usr/bin /usr/bin/simple-demo /usr/share /usr/share/doc \
+            /usr/share/doc/simple-demo /usr/share/doc/simple-demo/copyright /usr/share/simple-demo \
+            /usr/share/simple-demo/wood.ppm /usr/share/man/man1/simple-demo.1.gz >"$BATS_TEST_TMPDIR/list"
+        eval "$how"
+        run files_left check-test "$gone" "$BATS_TEST_TMPDIR/list"
+        if [ -z "$expected" ]; then
+            assert_success || fail "$left"
+            assert_output ''
+        else
+            assert_failure || fail "$left"
+            assert_output --partial "check-test: $expected is still there after the removal" || fail "$left"
+        fi
+    done <<'CASES'
+nothing but the shared folders|:|
+the program|: >"$gone/usr/bin/simple-demo"|/usr/bin/simple-demo
+the texture in its folder|mkdir -p "$gone/usr/share/simple-demo" && : >"$gone/usr/share/simple-demo/wood.ppm"|/usr/share/simple-demo/wood.ppm
+the texture's folder, empty|mkdir -p "$gone/usr/share/simple-demo"|/usr/share/simple-demo
+the documentation's folder, empty|mkdir -p "$gone/usr/share/doc/simple-demo"|/usr/share/doc/simple-demo
+a link to the man page|ln -s gone "$gone/usr/share/man/man1/simple-demo.1.gz"|/usr/share/man/man1/simple-demo.1.gz
+CASES
+}
+
+@test "the package check's every apt call waits for the dpkg lock another apt holds" {
+    # The check's own copy, beside stand-ins for the checks it hands over to.
+    tree=$BATS_TEST_TMPDIR/tree
+    mkdir -p "$tree/tools/checks" "$tree/tools/run" "$BATS_TEST_TMPDIR/build"
+    cp "$ROOT/tools/checks/check-package.sh" "$ROOT/tools/checks/files-left.sh" "$tree/tools/checks/"
+    cp "$ROOT/tools/run/temp-folder.sh" "$tree/tools/run/"
+    printf '#!/bin/sh\n' >"$tree/tools/checks/check-installed-files.sh"
+    printf '#!/bin/sh\nexit "${VIEWER_STATUS:-0}"\n' >"$tree/tools/checks/check-viewer.sh"
+    chmod +x "$tree/tools/checks/"*.sh
+    : >"$BATS_TEST_TMPDIR/build/simple-demo_1.0_amd64.deb"
+    setup_stubs
+    stub lintian ''
+    stub hardening-check ''
+    stub dpkg-deb 'echo 1.0'
+    stub dpkg "echo $BATS_TEST_TMPDIR/gone/simple-demo"
+    # The check passing, and failing midway (its viewer check), which still purges the package.
+    for viewer in 0 1; do
+        : >"$CALLS"
+        VIEWER_STATUS=$viewer run "$tree/tools/checks/check-package.sh" "$BATS_TEST_TMPDIR/build"
+        if [ "$viewer" -eq 0 ]; then assert_success; else assert_failure; fi
+        calls_of apt-get >"$BATS_TEST_TMPDIR/apt"
+        assert_equal "$(awk '{ print $1 }' "$BATS_TEST_TMPDIR/apt" | tr '\n' ' ')" "install purge "
+        while read -r call; do
+            [[ " $call " =~ \ -o\ DPkg::Lock::Timeout=[1-9][0-9]*\  ]] ||
+                fail "viewer check status $viewer: apt-get $call: does not wait for the dpkg lock"
+        done <"$BATS_TEST_TMPDIR/apt"
     done
 }
