@@ -251,6 +251,9 @@ TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
     const PageFacts f = facts();
     EXPECT_EQ(f.canvasWidth, 500);
     EXPECT_EQ(f.canvasHeight, 500);
+    // Laid out at the phone's own width (the driver's phone is 390 CSS pixels wide), not at
+    // the 980 px a phone gives a page that does not ask for its device's width.
+    EXPECT_EQ(f.pageWidth, 390) << "the page is laid out wider than the phone's screen";
     EXPECT_LE(f.boxWidth, f.pageWidth) << "the canvas is wider than the screen";
     EXPECT_EQ(f.boxHeight, f.boxWidth) << "the canvas is shown out of shape";
     EXPECT_FALSE(f.pageWider) << "the page scrolls sideways";
