@@ -2,7 +2,8 @@
 # The Build-Depends vs package-lists check (tools/checks/check-build-depends.sh) on copies of
 # debian/control and the viewer's and tests' package lists: the copies as they are pass, as
 # they do with the forms a Build-Depends may take, and each drift put into them fails the check
-# with a line naming the package.
+# with a line naming the package. Then debian/rules' own choice of when the tests are built
+# and run.
 
 load ../support/script_stubs
 
@@ -47,4 +48,32 @@ a package added to a list only|echo libfoo-dev >>"$viewer"|libfoo-dev is in tool
 a test package the nocheck build would need|sed -i 's/^ xvfb <!nocheck>,/ xvfb,/' "$control"|xvfb is in tools/packages/test.txt but a Build-Depends of every build
 the viewer's build package only in the tests' list|sed -i '/^cmake/d' "$viewer" && echo cmake >>"$tests"|cmake is a Build-Depends of every build but not in tools/packages/viewer.txt
 EOF_CASES
+}
+
+@test "debian/rules leaves the tests out for nocheck and for every cross build, nocheck or not" {
+    # The rules as dpkg-buildpackage runs them, which gives the build's and the host's types in
+    # the environment (dpkg's architecture.mk, which would ask dpkg-architecture, is left out).
+    sed '/^include \/usr\/share\/dpkg\/architecture\.mk$/d' "$ROOT/debian/rules" >"$BATS_TEST_TMPDIR/rules"
+    grep -q '^NOCHECK = ' "$BATS_TEST_TMPDIR/rules"
+    # build | host | DEB_BUILD_OPTIONS | DEB_BUILD_PROFILES | BUILD_TESTING
+    while IFS='|' read -r build host options profiles testing; do
+        label="build $build, host $host, options '$options', profiles '$profiles'"
+        run env DEB_BUILD_GNU_TYPE="$build" DEB_HOST_GNU_TYPE="$host" DEB_BUILD_OPTIONS="$options" \
+            DEB_BUILD_PROFILES="$profiles" make -s -n -f "$BATS_TEST_TMPDIR/rules" \
+            override_dh_auto_configure override_dh_auto_test
+        assert_success
+        assert_line "dh_auto_configure -- -DBUILD_TESTING=$testing" || fail "$label"
+        if [ "$testing" = ON ]; then
+            assert_line --partial "tools/run/test-run.sh ctest --test-dir obj-$host " || fail "$label"
+        else
+            refute_output --partial test-run.sh || fail "$label: the tests still run"
+        fi
+    done <<'CASES'
+x86_64-linux-gnu|x86_64-linux-gnu|parallel=4||ON
+x86_64-linux-gnu|x86_64-linux-gnu|nocheck||OFF
+x86_64-linux-gnu|x86_64-linux-gnu||nocheck|OFF
+x86_64-linux-gnu|aarch64-linux-gnu|||OFF
+x86_64-linux-gnu|arm-linux-gnueabihf|parallel=4|cross|OFF
+aarch64-linux-gnu|aarch64-linux-gnu|||ON
+CASES
 }
