@@ -24,24 +24,35 @@ esac
 EOF
     chmod +x "$stage/cache-check.sh"
     printf 'add_test(cache_check "%s")\n' "$stage/cache-check.sh" >"$stage/CTestTestfile.cmake"
-    # A user's cache that an earlier run filled, and one that cannot hold a folder.
-    mkdir -p "$BATS_TEST_TMPDIR/warm/mesa_shader_cache"
+    # A user's cache that an earlier run filled, one that cannot hold a folder, and an empty one
+    # (mounted read-only).
+    mkdir -p "$BATS_TEST_TMPDIR/warm/mesa_shader_cache" "$BATS_TEST_TMPDIR/empty"
     : >"$BATS_TEST_TMPDIR/warm/mesa_shader_cache/index"
     : >"$BATS_TEST_TMPDIR/a-file"
 }
 
 @test "a run's tests get a cold cache of its own, whatever the user's" {
-    # the user's XDG_CACHE_HOME | the tests run
-    while IFS='|' read -r cache tests; do
+    user_namespace=
+    [ "$(id -u)" -eq 0 ] || user_namespace=--map-root-user
+    # the user's XDG_CACHE_HOME | mounted read-only | the tests run
+    while IFS='|' read -r cache read_only tests; do
         eval "set -- $tests"
-        run env XDG_CACHE_HOME="$cache" "$ROOT/tools/run/test-run.sh" "$@"
-        assert_success || fail "with XDG_CACHE_HOME=$cache"
+        if [ "$read_only" = yes ]; then
+            # A read-only mount, which even root cannot write to, in a mount namespace of its own.
+            run unshare $user_namespace --mount --propagation private sh -c \
+                'mount --bind -o ro "$1" "$1" && shift && exec "$@"' sh "$cache" \
+                env XDG_CACHE_HOME="$cache" "$ROOT/tools/run/test-run.sh" "$@"
+        else
+            run env XDG_CACHE_HOME="$cache" "$ROOT/tools/run/test-run.sh" "$@"
+        fi
+        assert_success || fail "with XDG_CACHE_HOME=$cache, read-only: $read_only"
         [ -z "$(ls -A "$TMPDIR")" ] || fail "left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
-$BATS_TEST_TMPDIR/warm|ctest --test-dir "$stage" --output-on-failure --no-tests=error
-/proc/none|ctest --test-dir "$stage" --output-on-failure --no-tests=error
-/proc/none|ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -R '^Native/PlaceRun\.EscQuitsWhileTheSlideRuns/'
-$BATS_TEST_TMPDIR/a-file|ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -R '^Native/PlaceRun\.EscQuitsWhileTheSlideRuns/'
+$BATS_TEST_TMPDIR/warm|no|ctest --test-dir "$stage" --output-on-failure --no-tests=error
+/proc/none|no|ctest --test-dir "$stage" --output-on-failure --no-tests=error
+/proc/none|no|ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -R '^Native/PlaceRun\.EscQuitsWhileTheSlideRuns/'
+$BATS_TEST_TMPDIR/a-file|no|ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -R '^Native/PlaceRun\.EscQuitsWhileTheSlideRuns/'
+$BATS_TEST_TMPDIR/empty|yes|ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -R '^Native/PlaceRun\.EscQuitsWhileTheSlideRuns/'
 CASES
     [ -f "$BATS_TEST_TMPDIR/warm/mesa_shader_cache/index" ] || fail "the user's cache was changed"
 }
