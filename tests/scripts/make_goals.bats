@@ -45,28 +45,24 @@ CASES
 }
 
 @test "a read-only clone, build folder or not, stops at the one line that says where to build" {
-    command -v unshare >/dev/null || fail "no unshare (util-linux)"
     setup_stubs
     rm "$STUBS/make" # the real make, with a cmake that records its calls
     stub cmake ''
     INSTALLED=$(packages_in "$ROOT"/tools/packages/viewer.txt "$ROOT"/tools/packages/test.txt | tr '\n' ' ')
     export INSTALLED
-    user_namespace=
-    [ "$(/usr/bin/id -u)" -eq 0 ] || user_namespace=--map-root-user
     # the build folder there | the goal
     while IFS='|' read -r folder goal; do
+        chmod -R u+w "$clone"
         rm -rf "$clone/build"
         case $folder in
         none) ;;
         empty) mkdir "$clone/build" ;;
         configured) mkdir "$clone/build" && echo 'BUILD_TESTING:BOOL=ON' >"$clone/build/CMakeCache.txt" ;;
         esac
+        chmod a-w "$clone" "$clone/build" 2>/dev/null || true
         : >"$CALLS"
-        # A read-only mount, which even root cannot write to, in a mount namespace of its own
-        # (as another user, in a user namespace too; root may be in a chroot, where it cannot
-        # make one).
-        run --separate-stderr unshare $user_namespace --mount --propagation private sh -c \
-            'mount --bind -o ro "$1" "$1" && cd "$1" && exec make "$2"' sh "$clone" "$goal"
+        # Read-only for root too: without the capability to override file modes.
+        run --separate-stderr setpriv --bounding-set -dac_override make -C "$clone" --no-print-directory "$goal"
         label="build folder $folder, make $goal"
         assert_failure
         [ "${stderr_lines[0]}" != "${stderr_lines[0]#make: cannot write the build folder build: }" ] ||
@@ -79,6 +75,7 @@ empty|test
 configured|test
 configured|run
 CASES
+    chmod -R u+w "$clone"
 }
 
 @test "the Wine checks' run fails when Wine cannot start and when its checks report themselves skipped" {

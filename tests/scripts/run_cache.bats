@@ -25,23 +25,22 @@ EOF
     chmod +x "$stage/cache-check.sh"
     printf 'add_test(cache_check "%s")\n' "$stage/cache-check.sh" >"$stage/CTestTestfile.cmake"
     # A user's cache that an earlier run filled, one that cannot hold a folder, and an empty one
-    # (mounted read-only).
+    # that cannot be written to.
     mkdir -p "$BATS_TEST_TMPDIR/warm/mesa_shader_cache" "$BATS_TEST_TMPDIR/empty"
     : >"$BATS_TEST_TMPDIR/warm/mesa_shader_cache/index"
     : >"$BATS_TEST_TMPDIR/a-file"
 }
 
 @test "a run's tests get a cold cache of its own, whatever the user's" {
-    user_namespace=
-    [ "$(id -u)" -eq 0 ] || user_namespace=--map-root-user
-    # the user's XDG_CACHE_HOME | mounted read-only | the tests run
+    # the user's XDG_CACHE_HOME | read-only | the tests run
     while IFS='|' read -r cache read_only tests; do
         eval "set -- $tests"
         if [ "$read_only" = yes ]; then
-            # A read-only mount, which even root cannot write to, in a mount namespace of its own.
-            run unshare $user_namespace --mount --propagation private sh -c \
-                'mount --bind -o ro "$1" "$1" && shift && exec "$@"' sh "$cache" \
+            # Read-only for root too: without the capability to override file modes.
+            chmod a-w "$cache"
+            run setpriv --bounding-set -dac_override \
                 env XDG_CACHE_HOME="$cache" "$ROOT/tools/run/test-run.sh" "$@"
+            chmod u+w "$cache"
         else
             run env XDG_CACHE_HOME="$cache" "$ROOT/tools/run/test-run.sh" "$@"
         fi
