@@ -40,7 +40,7 @@ Built: `tools/viewer-driver`; left by dpkg: `debian/files`; installed: `usr/bin/
 `share/simple-demo/`; patterns: `tests/scripts/*.bats`, `tests/<platform>_end_to_end_test.cpp`.
 A suite: `PlaceRun.*`, a check: `PlaceRun.EscQuitsWhileTheSlideRuns`.
 ```
-scene/not-checked-in-a-block.cpp
+`scene/not-checked-in-a-block.cpp`
 ```
 PAGE
     check "$page"
