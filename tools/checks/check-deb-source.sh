@@ -101,8 +101,8 @@ step_done "built in full, with every Build-Depends: dh_auto_test passed $((ran -
 "$root/tools/checks/check-autopkgtest.sh" "$full/simple-demo_${version}_amd64.deb"
 step_done "autopkgtest on the full build's package"
 
-# Experimental tags are not shown; any other tag, of any level, fails.
-TMPDIR=$work lintian --pedantic --fail-on error,warning,info,pedantic \
+# Experimental tags are not shown; any other tag, of any level, info included, is shown and fails.
+TMPDIR=$work lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
     "$full/simple-demo_${version}_amd64.changes" >"$work/lintian.out" 2>/dev/null ||
     { cat "$work/lintian.out" >&2; fail "lintian failed on the .changes"; }
 [ ! -s "$work/lintian.out" ] || { cat "$work/lintian.out" >&2; fail "lintian has tags for the .changes"; }
