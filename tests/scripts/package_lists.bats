@@ -81,7 +81,7 @@ commands_come_from() {
 }
 @test "deb-source.txt (make deb-source)" {
     commands_come_from deb-source.txt mmdebstrap lintian dpkg-buildpackage dh reprotest \
-        disorderfs faketime sudo diffoscope
+        disorderfs faketime sudo diffoscope autopkgtest
 }
 @test "fresh.txt (make check-fresh)" { commands_come_from fresh.txt mmdebstrap; }
 

@@ -3,6 +3,7 @@
 # in a fresh bookworm root holding only what `apt-get build-dep` installs. First with the
 # nocheck option and profile, from the Build-Depends that profile keeps; then, with the rest of
 # the Build-Depends added, in full, its test suite run by dh_auto_test. Then:
+# - its autopkgtest (debian/tests) passes on the full build's .deb;
 # - lintian --pedantic finds no tag in the full build's .changes;
 # - the nocheck .deb is byte-identical to the full build's;
 # - the .deb has the paths, modes, Depends and files (the viewer aside) of CPack's package;
@@ -96,8 +97,12 @@ skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$full/build.log" || 
 step_done "built in full, with every Build-Depends: dh_auto_test passed $((ran - skipped)) tests" \
     "($skipped skipped: the Windows and arm64 checks, whose builds are not made here)"
 
-# Experimental tags are not shown; any other tag, of any level, fails.
-TMPDIR=$work lintian --pedantic --fail-on error,warning,info,pedantic \
+# The full build's package as Debian's CI tests it: its autopkgtest, in a testbed of its own.
+"$root/tools/checks/check-autopkgtest.sh" "$full/simple-demo_${version}_amd64.deb"
+step_done "autopkgtest on the full build's package"
+
+# Experimental tags are not shown; any other tag, of any level, info included, is shown and fails.
+TMPDIR=$work lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
     "$full/simple-demo_${version}_amd64.changes" >"$work/lintian.out" 2>/dev/null ||
     { cat "$work/lintian.out" >&2; fail "lintian failed on the .changes"; }
 [ ! -s "$work/lintian.out" ] || { cat "$work/lintian.out" >&2; fail "lintian has tags for the .changes"; }
