@@ -54,7 +54,7 @@ EOF_CASES
     # The rules as dpkg-buildpackage runs them, which gives the build's and the host's types in
     # the environment (dpkg's architecture.mk, which would ask dpkg-architecture, is left out).
     sed '/^include \/usr\/share\/dpkg\/architecture\.mk$/d' "$ROOT/debian/rules" >"$BATS_TEST_TMPDIR/rules"
-    grep -q '^NOCHECK = ' "$BATS_TEST_TMPDIR/rules"
+    grep -q '^nocheck = ' "$BATS_TEST_TMPDIR/rules"
     # build | host | DEB_BUILD_OPTIONS | DEB_BUILD_PROFILES | BUILD_TESTING
     while IFS='|' read -r build host options profiles testing; do
         label="build $build, host $host, options '$options', profiles '$profiles'"
