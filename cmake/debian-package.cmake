@@ -3,34 +3,26 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
-set(PACKAGE_MAINTAINER "Simple Demo developers <simple-demo@example.org>"
-    CACHE STRING "The Debian package's Maintainer field")
+# Its name, version, description, section, priority and maintainer are the source package's
+# (debian/control, debian/changelog), so that the two packagers' packages say the same.
+include(${CMAKE_CURRENT_LIST_DIR}/debian-control.cmake)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME simple-demo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_NAME ${DEBIAN_PACKAGE})
+set(CPACK_PACKAGE_VERSION ${DEBIAN_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The package's folders are rwxr-xr-x, as Debian's are, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The packaged binary is stripped as Debian strips its own, notes and compiler comments too.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-package.cmake)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small interactive 3D viewer of a wooden board and a teapot")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Simple Demo opens one window and shows a fixed scene in perspective,\n"
-    "drawn with OpenGL 1.1 fixed-function calls, GLU and freeglut: a square\n"
-    "board covered with a wood texture, four coloured cylinders near its\n"
-    "corners and a cyan teapot.\n"
-    "\n"
-    "The p key starts and stops the teapot sliding along the board, dragging\n"
-    "the mouse moves the camera nearer or farther, a right click puts it back\n"
-    "and ESC quits. It runs on any OpenGL renderer, Mesa's software one\n"
-    "included.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${DEBIAN_SUMMARY})
+set(CPACK_PACKAGE_DESCRIPTION ${DEBIAN_DESCRIPTION})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DEBIAN_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION ${DEBIAN_SECTION})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY ${DEBIAN_PRIORITY})
 # The run-time dependencies are read off the binary by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_PROGRAM ${CMAKE_STRIP})

@@ -11,12 +11,10 @@ install(TARGETS simple-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/wood.ppm DESTINATION ${CMAKE_INSTALL_DATADIR}/simple-demo)
 
 if(UNIX)
-  # The man page names the project's version; the changelog's newest entry must be for it.
+  # The man page names the project's version; the changelog's newest entry must be for it
+  # (debian-control.cmake checks).
+  include(${CMAKE_CURRENT_LIST_DIR}/debian-control.cmake)
   configure_file(package/simple-demo.1.in ${CMAKE_BINARY_DIR}/simple-demo.1 @ONLY)
-  file(STRINGS debian/changelog newest LIMIT_COUNT 1)
-  if(NOT newest MATCHES "^simple-demo \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "debian/changelog has no entry for version ${PROJECT_VERSION} on top")
-  endif()
 
   # The man page and the changelog are installed compressed, without a time stamp in the
   # gzip header, so that the same sources always give the same files.

@@ -1,7 +1,9 @@
 #include "driver/browser_backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "driver/browser_protocol.h"
 
 namespace {
 
@@ -35,6 +39,128 @@ std::string decodeBase64(const std::string &text) {
         }
     }
     return out;
+}
+
+std::vector<std::string> splitWords(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// One word against one word of the grammar (without its ? or *), as protocol.txt defines them.
+bool wordFits(const std::string &pattern, const std::string &word) {
+    if (pattern == "int") {
+        const size_t digits = !word.empty() && word[0] == '-' ? 1 : 0;
+        return word.size() > digits &&
+               word.find_first_not_of("0123456789", digits) == std::string::npos;
+    }
+    if (pattern == "word") {
+        return true;
+    }
+    for (size_t start = 0;;) {
+        const size_t bar = pattern.find('|', start);
+        if (pattern.substr(start, bar - start) == word) {
+            return true;
+        }
+        if (bar == std::string::npos) {
+            return false;
+        }
+        start = bar + 1;
+    }
+}
+
+// How a command line breaks the grammar of protocol.txt, or "" when it keeps to it.
+std::string grammarError(const std::string &line) {
+    const std::vector<std::string> words = splitWords(line);
+    const std::string command = words.empty() ? "" : words[0];
+    const ProtocolEntry *entry = nullptr;
+    for (const ProtocolEntry &e : protocolCommands) {
+        entry = command == e.name ? &e : entry;
+    }
+    if (entry == nullptr) {
+        return "no command \"" + command + "\" in the protocol";
+    }
+    size_t at = 1;
+    for (std::string written : splitWords(entry->form)) {
+        const char mark = written.back();
+        const std::string pattern =
+            mark == '?' || mark == '*' ? written.substr(0, written.size() - 1) : written;
+        if (pattern == "path") {
+            if (at >= words.size()) {
+                return command + ": too few words, path expected";
+            }
+            at = words.size();
+            continue;
+        }
+        do {
+            if (at >= words.size()) {
+                if (mark == '?' || mark == '*') {
+                    break;
+                }
+                return command + ": too few words, " + pattern + " expected";
+            }
+            if (!wordFits(pattern, words[at])) {
+                return command + ": " + words[at] + " is no " + pattern;
+            }
+            ++at;
+        } while (mark == '*');
+    }
+    return at < words.size() ? command + ": too many words" : "";
+}
+
+// A page fact's value as its kind in protocol.txt writes it.
+bool factFits(const std::string &kind, const std::string &value) {
+    if (kind == "text") {
+        return value.find_first_not_of(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
+               std::string::npos;
+    }
+    if (kind == "size") {
+        int width = 0, height = 0;
+        char end = 0;
+        return std::sscanf(value.c_str(), "%dx%d%c", &width, &height, &end) == 2;
+    }
+    if (kind == "flag") {
+        return value == "0" || value == "1";
+    }
+    return wordFits("int", value);
+}
+
+// Each page fact into its field of PageFacts, by its name in protocol.txt.
+using FactSetter = void (*)(PageFacts &, const std::string &);
+const std::pair<const char *, FactSetter> factSetters[] = {
+    {"title", [](PageFacts &f, const std::string &v) { f.title = decodeBase64(v); }},
+    {"canvas",
+     [](PageFacts &f, const std::string &v) {
+         std::sscanf(v.c_str(), "%dx%d", &f.canvasWidth, &f.canvasHeight);
+     }},
+    {"shown", [](PageFacts &f, const std::string &v) { f.canvasShown = v == "1"; }},
+    {"status", [](PageFacts &f, const std::string &v) { f.status = decodeBase64(v); }},
+    {"report", [](PageFacts &f, const std::string &v) { f.report = decodeBase64(v); }},
+    {"menu", [](PageFacts &f, const std::string &v) { f.menuOpens = v == "1"; }},
+    {"listeners", [](PageFacts &f, const std::string &v) { f.inputListeners = std::stoi(v); }},
+    {"load", [](PageFacts &f, const std::string &v) { f.loadMs = std::stoi(v); }},
+    {"box",
+     [](PageFacts &f, const std::string &v) {
+         std::sscanf(v.c_str(), "%dx%d", &f.boxWidth, &f.boxHeight);
+     }},
+    {"controls", [](PageFacts &f, const std::string &v) { f.controlsShown = v == "1"; }},
+    {"width", [](PageFacts &f, const std::string &v) { f.pageWidth = std::stoi(v); }},
+    {"wider", [](PageFacts &f, const std::string &v) { f.pageWider = v == "1"; }},
+    {"taller", [](PageFacts &f, const std::string &v) { f.pageTaller = v == "1"; }},
+    {"text", [](PageFacts &f, const std::string &v) { f.text = decodeBase64(v); }},
+};
+
+FactSetter factSetter(const std::string &name) {
+    for (const auto &[fact, setter] : factSetters) {
+        if (name == fact) {
+            return setter;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -94,6 +220,9 @@ std::string driverName(const BrowserPage &page) {
 
 // Sends one command and reads its one-line reply; `reply` gets what follows "ok ".
 Outcome ask(BrowserPage &page, const std::string &command, std::string &reply) {
+    if (const std::string error = grammarError(command); !error.empty()) {
+        return failed("not a command of driver/browser/protocol.txt: " + error);
+    }
     if (page.toNode < 0) {
         return failed(driverName(page) + " is not running (asked: " + command + ")");
     }
@@ -262,44 +391,38 @@ ViewerBackend browserBackend(const std::shared_ptr<BrowserPage> &page) {
     return watchedBackend(b);
 }
 
+// Every fact protocol.txt names must come in the reply, written as its kind says, and have its
+// field; a fact the table does not name is no fact.
 Outcome readPageFacts(BrowserPage &page, PageFacts &facts) {
     std::string reply;
     if (Outcome s = ask(page, "page", reply); !s) {
         return s;
     }
-    facts = {};
-    std::istringstream words(reply);
-    for (std::string word; words >> word;) {
+    std::vector<std::pair<std::string, std::string>> words;
+    for (const std::string &word : splitWords(reply)) {
         const size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals), value = word.substr(equals + 1);
-        if (name == "title") {
-            facts.title = decodeBase64(value);
-        } else if (name == "canvas") {
-            std::sscanf(value.c_str(), "%dx%d", &facts.canvasWidth, &facts.canvasHeight);
-        } else if (name == "shown") {
-            facts.canvasShown = value == "1";
-        } else if (name == "status") {
-            facts.status = decodeBase64(value);
-        } else if (name == "report") {
-            facts.report = decodeBase64(value);
-        } else if (name == "menu") {
-            facts.menuOpens = value == "1";
-        } else if (name == "listeners") {
-            facts.inputListeners = std::stoi(value);
-        } else if (name == "load") {
-            facts.loadMs = std::stoi(value);
-        } else if (name == "box") {
-            std::sscanf(value.c_str(), "%dx%d", &facts.boxWidth, &facts.boxHeight);
-        } else if (name == "controls") {
-            facts.controlsShown = value == "1";
-        } else if (name == "width") {
-            facts.pageWidth = std::stoi(value);
-        } else if (name == "wider") {
-            facts.pageWider = value == "1";
-        } else if (name == "taller") {
-            facts.pageTaller = value == "1";
-        } else if (name == "text") {
-            facts.text = decodeBase64(value);
+        words.emplace_back(word.substr(0, equals),
+                           equals == std::string::npos ? "" : word.substr(equals + 1));
+    }
+    facts = {};
+    for (const ProtocolEntry &fact : protocolFacts) {
+        const auto given = std::find_if(words.begin(), words.end(),
+                                        [&](const auto &w) { return w.first == fact.name; });
+        if (given == words.end() || !factFits(fact.form, given->second)) {
+            return failed(std::string("the page's facts give no ") + fact.form + " " + fact.name);
+        }
+        const FactSetter setter = factSetter(fact.name);
+        if (setter == nullptr) {
+            return failed(std::string("the page fact ") + fact.name + " has no field to go to");
+        }
+        setter(facts, given->second);
+    }
+    for (const auto &[name, setter] : factSetters) {
+        const auto listed =
+            std::find_if(std::begin(protocolFacts), std::end(protocolFacts),
+                         [&](const ProtocolEntry &e) { return e.name == std::string(name); });
+        if (listed == std::end(protocolFacts)) {
+            return failed(std::string("the page fact ") + name + " is not in protocol.txt");
         }
     }
     return {};

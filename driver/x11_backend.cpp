@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include "driver/process.h"
+#include "driver/scene_facts.h"
 #include "driver/viewer_driver.h"
 #include "driver/watchdog.h"
 #include "driver/x11_window.h"
 
 namespace {
 
-constexpr const char *title = "Simple Demo";
 constexpr int connectWaitMs = 5000;
 constexpr int goneWaitMs = 5000;
 constexpr int termWaitMs = 3000;
@@ -76,9 +76,10 @@ Outcome spawn(X11Run &run, const Launch &launch) {
     }
     // An earlier viewer's window may still be on its way out.
     if (!waitUntil(goneWaitMs, [&] {
-            return findWindowByTitle(run.display, DefaultRootWindow(run.display), title) == 0;
+            return findWindowByTitle(run.display, DefaultRootWindow(run.display),
+                                     facts::windowTitle) == 0;
         })) {
-        return failed(std::string("a window titled \"") + title +
+        return failed(std::string("a window titled \"") + facts::windowTitle +
                       "\" from an earlier run was still there after " +
                       std::to_string(goneWaitMs / 1000) + " s");
     }
@@ -113,18 +114,21 @@ Outcome windowShown(X11Run &run) {
     if (Outcome s = connect(run); !s) {
         return s;
     }
-    const Window window = findWindowByTitle(run.display, DefaultRootWindow(run.display), title);
+    const Window window =
+        findWindowByTitle(run.display, DefaultRootWindow(run.display), facts::windowTitle);
     if (window == 0) {
-        return failed(std::string("no window titled \"") + title +
+        return failed(std::string("no window titled \"") + facts::windowTitle +
                       "\" on DISPLAY=" + displayName());
     }
     XWindowAttributes attributes;
     if (XGetWindowAttributes(run.display, window, &attributes) == 0 ||
         attributes.map_state != IsViewable) {
-        return failed(std::string("the window titled \"") + title + "\" is not on screen");
+        return failed(std::string("the window titled \"") + facts::windowTitle +
+                      "\" is not on screen");
     }
     if (litPixels(grabWindow(run.display, window, attributes.width, attributes.height)) == 0) {
-        return failed(std::string("the window titled \"") + title + "\" shows only black");
+        return failed(std::string("the window titled \"") + facts::windowTitle +
+                      "\" shows only black");
     }
     run.window = window;
     return {};

@@ -3,14 +3,15 @@
 
 #include <set>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
+#include "driver/scene_facts.h"
 #include "input/animation.h"
+#include "scene/state.h"
 #include "tests/support/redisplay_counter.h"
 
 namespace {
 
-constexpr int cycle = 200; // positions from -0.5 in steps of 0.005, 0.5 excluded
+using facts::slideCycle, facts::slideEnd, facts::slideStart, facts::slideStep;
 
 class Animation : public testing::Test {
   protected:
@@ -22,18 +23,18 @@ class Animation : public testing::Test {
 
 TEST_F(Animation, SlideVisitsTwoHundredPositionsAndWrapsOnTheLastStep) {
     std::vector<double> drawn = {scene.teapotX};
-    for (int step = 1; step < 2 * cycle; ++step) {
+    for (int step = 1; step < 2 * slideCycle; ++step) {
         idle();
         EXPECT_EQ(redisplaysSinceLastLook(), 1) << "step " << step;
         drawn.push_back(scene.teapotX);
     }
-    for (int k = 0; k < cycle; ++k) {
-        EXPECT_NEAR(drawn[k], -0.5 + 0.005 * k, 1e-12) << "position " << k;
-        EXPECT_LT(drawn[k], 0.5) << "position " << k;
-        EXPECT_EQ(drawn[k + cycle], drawn[k]) << "the second cycle differs at " << k;
+    for (int k = 0; k < slideCycle; ++k) {
+        EXPECT_NEAR(drawn[k], slideStart + slideStep * k, 1e-12) << "position " << k;
+        EXPECT_LT(drawn[k], slideEnd) << "position " << k;
+        EXPECT_EQ(drawn[k + slideCycle], drawn[k]) << "the second cycle differs at " << k;
     }
-    EXPECT_EQ(drawn[cycle], -0.5) << "the 200th step must already wrap";
-    EXPECT_EQ(std::set<double>(drawn.begin(), drawn.end()).size(), static_cast<size_t>(cycle));
+    EXPECT_EQ(drawn[slideCycle], slideStart) << "the last step of the cycle must already wrap";
+    EXPECT_EQ(std::set<double>(drawn.begin(), drawn.end()).size(), static_cast<size_t>(slideCycle));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "driver/scene_facts.h"
 #include "tests/support/place.h"
 
 namespace {
@@ -35,7 +36,7 @@ Place qemuPlace(const std::string &arch, const std::string &build, const std::st
     p.wood = build + "/unpacked/usr/share/simple-demo/wood.ppm";
     // Mesa's llvmpipe built for ARM may round an edge otherwise than the native one: at most
     // 250 of the first frame's 250,000 pixels may differ from the native build's.
-    p.differingShare = 250.0 / (500 * 500);
+    p.differingShare = 250.0 / (facts::windowSide * facts::windowSide);
     // Under qemu the viewer runs 10 to 15 times slower; the driver's settle span follows its start.
     p.windowWaitMs = 120000;
     p.exitWaitMs = 30000;

@@ -4,6 +4,7 @@
 // page has to do.
 #include <gtest/gtest.h>
 
+#include "driver/scene_facts.h"
 #include "tests/browser_places.h"
 
 namespace {
@@ -49,13 +50,13 @@ class PageRun : public PlaceRun {
 
 INSTANTIATE_TEST_SUITE_P(Browser, PageRun, pagePlaces, placeName);
 
-// Title, a 500 x 500 canvas, no context menu on it, its input listeners in place, and a load
-// time: the page's mark of its first frame.
+// Title, a canvas the window's size, no context menu on it, its input listeners in place, and a
+// load time: the page's mark of its first frame.
 TEST_P(PageRun, PageIsTitledAndKeepsTheContextMenuOffTheCanvas) {
     const PageFacts f = facts();
-    EXPECT_EQ(f.title, "Simple Demo");
-    EXPECT_EQ(f.canvasWidth, 500);
-    EXPECT_EQ(f.canvasHeight, 500);
+    EXPECT_EQ(f.title, facts::windowTitle);
+    EXPECT_EQ(f.canvasWidth, facts::windowSide);
+    EXPECT_EQ(f.canvasHeight, facts::windowSide);
     EXPECT_TRUE(f.canvasShown);
     EXPECT_FALSE(f.menuOpens) << "a right click on the canvas opens the browser's menu";
     EXPECT_GT(f.inputListeners, 0);

@@ -14,12 +14,12 @@
 #include <thread>
 #include <tuple>
 
+#include "driver/scene_facts.h"
 #include "tests/browser_places.h"
 
 namespace {
 
 constexpr int exitWaitMs = 5000;
-constexpr double startDistance = 2.0, zoomPerPixel = 0.005; // the man page's zoom rule
 
 Rgb woodTexel(int row, int column) {
     static const Texel wood = fileTexels(WOOD_PPM);
@@ -249,8 +249,8 @@ Outcome touchDrag(BrowserPage &page, Point from, Point to, int step) {
 TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
     ASSERT_TRUE(ok(open({"phone"})));
     const PageFacts f = facts();
-    EXPECT_EQ(f.canvasWidth, 500);
-    EXPECT_EQ(f.canvasHeight, 500);
+    EXPECT_EQ(f.canvasWidth, facts::windowSide);
+    EXPECT_EQ(f.canvasHeight, facts::windowSide);
     // Laid out at the phone's own width (the driver's phone is 390 CSS pixels wide), not at
     // the 980 px a phone gives a page that does not ask for its device's width.
     EXPECT_EQ(f.pageWidth, 390) << "the page is laid out wider than the phone's screen";
@@ -266,7 +266,8 @@ TEST_P(PhonePage, CanvasFitsTheScreenAndKeepsItsDrawingBuffer) {
 // where the canvas shows its buffer pixel for pixel.
 TEST_P(PhonePage, TouchDragOverTheCanvasZoomsAsFarAsOnADesktop) {
     const Point from = {250, 10}, to = {250, 490};
-    const std::vector<Probe> probes = frameProbesAt(startDistance + zoomPerPixel * (to.y - from.y));
+    const std::vector<Probe> probes =
+        frameProbesAt(facts::zoomedDistance(facts::startDistance, to.y - from.y));
     ASSERT_TRUE(ok(open({"phone"})));
     ASSERT_TRUE(ok(touchDrag(*page, from, to, 60)));
     ASSERT_TRUE(ok(resizePage(*page, 640, 844)));

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "driver/gl_window.h"
+#include "driver/scene_facts.h"
 #include "driver/view_math.h"
 #include "driver/viewer_driver.h"
 #include "tests/support/fixture_texture.h"
@@ -282,7 +283,8 @@ TEST(GlCalls, SetupThenProjectionThenFramesInTheirOrder) {
     ASSERT_FALSE(calls.empty()) << "no calls were recorded";
     size_t at = 0;
     ASSERT_TRUE(matchCalls(calls, at, setupCalls(), "setup"));
-    ASSERT_TRUE(matchCalls(calls, at, reshapeCalls(500, 500), "first reshape"));
+    ASSERT_TRUE(
+        matchCalls(calls, at, reshapeCalls(facts::windowSide, facts::windowSide), "first reshape"));
     int frames = 0;
     while (at < calls.size()) {
         std::ostringstream what;

@@ -1,10 +1,11 @@
 // The keyboard commands: p toggles the slide, ESC quits, every other key does nothing.
 #include <gtest/gtest.h>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
+#include "driver/scene_facts.h"
 #include "input/animation.h"
 #include "input/keys.h"
+#include "scene/state.h"
 #include "tests/support/redisplay_counter.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(Keys, OtherKeysChangeNothing) {
     for (int key : {int{'P'}, int{'a'}, int{' '}, int{'\r'}, 0, 28, 255}) {
         keyboard(static_cast<unsigned char>(key), 250, 250);
         EXPECT_EQ(scene.animating, 0) << "key " << int(key);
-        EXPECT_EQ(scene.teapotX, -0.5) << "key " << int(key);
+        EXPECT_EQ(scene.teapotX, facts::slideStart) << "key " << int(key);
     }
     EXPECT_EQ(redisplaysSinceLastLook(), 0);
 }

@@ -4,11 +4,12 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
+#include "driver/scene_facts.h"
 #include "input/mouse.h"
 #include "scene/frame.h"
 #include "scene/setup.h"
+#include "scene/state.h"
 #include "tests/support/camera_check.h"
 #include "tests/support/case_name.h"
 #include "tests/support/redisplay_counter.h"
@@ -36,20 +37,23 @@ std::vector<Pointer> leftDragInSteps(int from, int to, int step) {
     return events;
 }
 
+using facts::startDistance, facts::zoomedDistance, facts::zoomFloor;
+
 const ZoomCase zoomCases[] = {
     {"left drag 100 to 300 in one event",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 100}, {move, 0, 300}},
-     3.0},
-    {"left drag 100 to 300 pixel by pixel", leftDragInSteps(100, 300, 1), 3.0},
+     zoomedDistance(startDistance, 200)},
+    {"left drag 100 to 300 pixel by pixel", leftDragInSteps(100, 300, 1),
+     zoomedDistance(startDistance, 200)},
     {"long drag up floors at zero",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 500}, {move, 0, -1000}, {move, 0, -1100}},
-     0.0},
+     zoomFloor},
     {"drag down after the floor counts from where the pointer is",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 500}, {move, 0, -1000}, {move, 0, -900}},
-     0.5},
-    {"right press after zooming restores 2.0",
+     zoomedDistance(zoomFloor, 100)},
+    {"right press after zooming restores the start distance",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0}, {move, 0, 300}, {GLUT_RIGHT_BUTTON, GLUT_DOWN, 40}},
-     2.0},
+     startDistance},
     {"right click with a pixel of jitter after a drag stays at the start distance",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 100},
       {move, 0, 400},
@@ -57,25 +61,25 @@ const ZoomCase zoomCases[] = {
       {GLUT_RIGHT_BUTTON, GLUT_DOWN, 100},
       {move, 0, 101},
       {GLUT_RIGHT_BUTTON, GLUT_UP, 101}},
-     2.005},
+     zoomedDistance(startDistance, 1)},
     {"right drag with no left press measures from its press",
      {{GLUT_RIGHT_BUTTON, GLUT_DOWN, 250}, {move, 0, 250}, {move, 0, 290}},
-     2.2},
+     zoomedDistance(startDistance, 40)},
     {"middle drag measures from its press",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0},
       {move, 0, 100},
       {GLUT_MIDDLE_BUTTON, GLUT_DOWN, 300},
       {move, 0, 280}},
-     2.4},
+     zoomedDistance(zoomedDistance(startDistance, 100), -20)},
     {"a wheel step anchors the drag like a press",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0}, {4, GLUT_DOWN, 200}, {move, 0, 220}},
-     2.1},
+     zoomedDistance(startDistance, 20)},
     {"left release does not anchor the drag",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 100}, {GLUT_LEFT_BUTTON, GLUT_UP, 400}, {move, 0, 100}},
-     2.0},
+     startDistance},
     {"right release does nothing",
      {{GLUT_LEFT_BUTTON, GLUT_DOWN, 0}, {move, 0, 100}, {GLUT_RIGHT_BUTTON, GLUT_UP, 0}},
-     2.5},
+     zoomedDistance(startDistance, 100)},
 };
 
 void PrintTo(const ZoomCase &c, std::ostream *out) {
@@ -115,15 +119,15 @@ TEST(Zoom, EveryMotionAndRightPressPlacesTheCameraAndRedraws) {
 
     glLoadIdentity();
     motion(0, 200);
-    EXPECT_EQ(scene.viewDistance, 2.0);
-    expectModelviewIsCamera(2.0);
+    EXPECT_EQ(scene.viewDistance, startDistance);
+    expectModelviewIsCamera(startDistance);
     EXPECT_EQ(redisplaysSinceLastLook(), 1);
 
     motion(0, 400);
     EXPECT_EQ(redisplaysSinceLastLook(), 1);
     glLoadIdentity();
     mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
-    expectModelviewIsCamera(2.0);
+    expectModelviewIsCamera(startDistance);
     EXPECT_EQ(redisplaysSinceLastLook(), 1) << "the right press asked for no frame of its own";
 }
 

@@ -6,13 +6,12 @@
 
 #include <iostream>
 
+#include "driver/scene_facts.h"
 #include "tests/support/fixture_texture.h"
 #include "tests/support/place.h"
 #include "tests/support/test_folder.h"
 
 namespace {
-
-constexpr int side = 500; // the window's drawing area is side x side pixels
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceFiles);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceWindow);
@@ -60,10 +59,11 @@ TEST_P(PlaceRun, EscQuitsWhileTheSlideRuns) {
     ASSERT_NO_FATAL_FAILURE(expectEscQuitsWhileTheSlideRuns(viewer, place.exitWaitMs));
 }
 
-// Two 50-pixel moves down with the left button back the camera away to 2.0 + 0.005 x 100: a
+// Two 50-pixel moves down with the left button back the camera away by the zoom rule for 100: a
 // motion dropped or applied late ends elsewhere. A right click puts the first frame back.
 TEST_P(PlaceRun, DragZoomsByTheZoomRuleAndARightClickRestores) {
-    const std::vector<Probe> backedAway = frameProbesAt(2.0 + 100 * 0.005);
+    const std::vector<Probe> backedAway =
+        frameProbesAt(facts::zoomedDistance(facts::startDistance, 100));
     ASSERT_TRUE(start(makeTempDir()));
     Frame first, zoomedOut, restored;
     ASSERT_TRUE(ok(settledFrame(viewer, first)));
@@ -78,10 +78,12 @@ TEST_P(PlaceRun, DragZoomsByTheZoomRuleAndARightClickRestores) {
 }
 
 // A real click moves a pixel or two: a right click with one pixel of jitter after a drag leaves
-// the camera at 2.005, and a middle drag zooms from its own press, whatever came before.
+// the camera a pixel's zoom from the start, and a middle drag zooms from its own press, whatever
+// came before.
 TEST_P(PlaceRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
-    const std::vector<Probe> afterJitter = frameProbesAt(2.0 + 1 * 0.005);
-    const std::vector<Probe> afterMiddleDrag = frameProbesAt(2.005 + 40 * 0.005);
+    const double jittered = facts::zoomedDistance(facts::startDistance, 1);
+    const std::vector<Probe> afterJitter = frameProbesAt(jittered);
+    const std::vector<Probe> afterMiddleDrag = frameProbesAt(facts::zoomedDistance(jittered, 40));
     ASSERT_TRUE(start(makeTempDir()));
     Frame before, after;
     ASSERT_TRUE(ok(grabFrame(viewer, before)));
@@ -103,15 +105,20 @@ TEST_P(PlaceRun, RightClickWithJitterAndMiddleDragZoomFromTheirPress) {
 }
 
 // Far up, the distance floors at 0 and nothing may fail; the overshoot is not remembered: a drag
-// of 400 pixels down from there takes the camera back to 2.0, the first frame.
+// down from there as long as the start distance takes the camera back there, the first frame.
 TEST_P(PlaceRun, ZoomingPastTheCentreStopsThereAndBacksAwayAtOnce) {
+    constexpr int centreToStart =
+        static_cast<int>(facts::startDistance / facts::zoomPerPixel + 0.5);
+    static_assert(50 + centreToStart < facts::windowSide, "the drag back must stay in the window");
+    static_assert(facts::zoomedDistance(facts::startDistance, 10 - 480) == facts::zoomFloor,
+                  "the drag up must pass 0");
     ASSERT_TRUE(start(makeTempDir()));
     Frame first, atTheOrigin, after;
     ASSERT_TRUE(ok(grabFrame(viewer, first)));
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 480}, {250, 10}, 50))); // 470 px: past distance 0
     ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
     EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
-    ASSERT_TRUE(ok(drag(viewer, 1, {250, 50}, {250, 450}, 50)));
+    ASSERT_TRUE(ok(drag(viewer, 1, {250, 50}, {250, 50 + centreToStart}, 50)));
     ASSERT_TRUE(ok(changedFrame(viewer, atTheOrigin, after)));
     EXPECT_EQ(differingPixels(after, first), 0) << "the drag down did not count from 0";
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
@@ -151,8 +158,8 @@ TEST_P(PlaceWindow, UnknownOptionStillOpensTheWindowAtItsSize) {
     ASSERT_TRUE(start(makeTempDir(), {"--no-such-option"}));
     Geometry g;
     ASSERT_TRUE(ok(windowGeometry(viewer, g)));
-    EXPECT_EQ(g.width, side);
-    EXPECT_EQ(g.height, side);
+    EXPECT_EQ(g.width, facts::windowSide);
+    EXPECT_EQ(g.height, facts::windowSide);
     ASSERT_NO_FATAL_FAILURE(expectWindowShows(viewer, board, wood, place.channelTolerance));
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }

@@ -3,6 +3,7 @@
 # it ends with status 1, and Xlib's own line about the lost connection is all it prints.
 
 load ../support/script_stubs
+. "$BUILD_DIR/driver/scene_facts.sh" # windowTitle
 
 setup() {
     server=
@@ -26,10 +27,10 @@ teardown() {
         2>"$BATS_TEST_TMPDIR/errors" &
     viewer=$!
     for _ in $(seq 300); do
-        xwininfo -display "$display" -name "Simple Demo" >/dev/null 2>&1 && break
+        xwininfo -display "$display" -name "$windowTitle" >/dev/null 2>&1 && break
         sleep 0.1
     done
-    xwininfo -display "$display" -name "Simple Demo" >/dev/null 2>&1 ||
+    xwininfo -display "$display" -name "$windowTitle" >/dev/null 2>&1 ||
         fail "the viewer's window did not show within 30 s: $(cat "$BATS_TEST_TMPDIR/errors")"
     kill -TERM "$server"
     wait "$server" || true

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "driver/gl_window.h"
+#include "driver/scene_facts.h"
 
 namespace {
 
-constexpr int side = 500; // the window's drawing area is side x side pixels
-
 std::vector<Probe> measureFirstFrameProbes() {
     openTestWindow(64, 64);
-    std::vector<Probe> probes = sceneProbes(2.0, side, side, -0.5);
+    std::vector<Probe> probes =
+        sceneProbes(facts::startDistance, facts::windowSide, facts::windowSide, facts::slideStart);
     glutDestroyWindow(glutGetWindow());
     pumpEvents();
     return probes;
@@ -35,7 +35,7 @@ const std::vector<Probe> &firstFrameProbes() {
 
 std::vector<Probe> frameProbesAt(double distance) {
     firstFrameProbes(); // measures the toolkit's teapot, once, in a window of this process
-    return sceneProbes(distance, side, side, -0.5);
+    return sceneProbes(distance, facts::windowSide, facts::windowSide, facts::slideStart);
 }
 
 std::vector<Probe> boardProbes(const std::vector<Probe> &probes) {
@@ -83,8 +83,8 @@ void expectWindowShows(Viewer &viewer, const std::vector<Probe> &probes, const T
                        int channelTolerance) {
     Frame frame;
     ASSERT_TRUE(ok(grabFrame(viewer, frame)));
-    ASSERT_EQ(frame.width, side);
-    ASSERT_EQ(frame.height, side);
+    ASSERT_EQ(frame.width, facts::windowSide);
+    ASSERT_EQ(frame.height, facts::windowSide);
     ASSERT_FALSE(probes.empty()) << "no probes to check";
     expectProbes(
         probes, [&](int column, int row) { return frame.at(column, row); }, texel,

@@ -4,15 +4,15 @@
 // Usage: wood-probe WOOD_PPM PROGRAM   (exit 0: all holds; 1: another colour; 2: any other fault)
 #include <cstdio>
 
+#include "driver/scene_facts.h"
 #include "driver/tool_run.h"
 #include "driver/view_math.h"
 
 namespace {
 
-constexpr int probe = 250; // the pixel at the window's centre, counted from the top left
-constexpr int side = 500;  // the window is square
+constexpr int side = facts::windowSide; // the window is square
+constexpr int probe = side / 2; // the pixel at the window's centre, counted from the top left
 constexpr int texSize = 256;
-constexpr double startDistance = 2.0;
 
 bool readTexel(const char *path, TexelIndex at, Rgb &texel) {
     FILE *in = std::fopen(path, "rb");
@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const TexelIndex at =
-        boardTexelAt(boardPointAt(pixelCentre(probe, probe), startDistance, side, side));
+        boardTexelAt(boardPointAt(pixelCentre(probe, probe), facts::startDistance, side, side));
     Rgb texel;
     if (!readTexel(argv[1], at, texel)) {
         return 2;

@@ -13,12 +13,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "driver/scene_facts.h"
 #include "driver/tool_run.h"
 #include "tools/pictures/png_write.h"
 
 namespace {
 
-constexpr int positions = 200; // steps of 0.005 from -0.5 until x passes 0.5
+constexpr int positions = facts::slideCycle;
 constexpr int keepEvery = 5;
 constexpr int maxGrabs = 40000;
 

@@ -2,24 +2,24 @@
 // start: record_zoom OUTPUT_DIR PROGRAM writes OUTPUT_DIR/zoom-0.6.png, zoom-1.0.png, ...
 // zoom-7.5.png, then ends the viewer with ESC.
 //
-// A drag moves the camera 0.005 per pixel, measured from the last left press, and a right click
-// puts it back at 2.0. Each frame is checked against the view math before saving.
+// A drag moves the camera by the zoom rule (driver/scene_facts.h), measured from the last press,
+// and a right click puts it back at the start. Each frame is checked against the view math
+// before saving.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "driver/scene_facts.h"
 #include "driver/tool_run.h"
 #include "driver/view_math.h"
 #include "tools/pictures/png_write.h"
 
 namespace {
 
-constexpr double startDistance = 2.0;
-constexpr double zoomPerPixel = 0.005;
-constexpr int longestDrag = 450; // pixels, with press and release inside the window
-constexpr int viewerSize = 500;  // the window is square
+constexpr int longestDrag = 450;              // pixels, with press and release inside the window
+constexpr int viewerSize = facts::windowSide; // the window is square
 constexpr int centre = viewerSize / 2;
 constexpr double tolerance = 2.0; // pixels
 
@@ -93,7 +93,7 @@ Outcome zoomTo(Viewer &viewer, double d) {
     if (status) {
         status = clickButton(viewer, 3);
     }
-    int pixels = static_cast<int>(std::lround((d - startDistance) / zoomPerPixel));
+    int pixels = static_cast<int>(std::lround((d - facts::startDistance) / facts::zoomPerPixel));
     while (status && pixels != 0) {
         const int part = std::clamp(pixels, -longestDrag, longestDrag);
         const int from = part > 0 ? centre - longestDrag / 2 : centre + longestDrag / 2;
