@@ -34,9 +34,10 @@ teardown() {
     [ -z "$run_pid" ] || { kill -s KILL -- "-$run_pid" 2>/dev/null; wait "$run_pid" || true; }
 }
 
-# "NAME COMMAND LINE" of each process in session $1, one a line.
+# "NAME COMMAND LINE" of each process in session $1, one a line. A zombie has ended: it waits
+# only for its parent to collect its status, and that parent, when still running, is listed.
 session_processes() {
-    ps -s "$1" -o comm=,args= | sed 's/  */ /'
+    ps -s "$1" -o stat=,comm=,args= | awk '$1 !~ /^Z/' | sed 's/^[^ ]* *//; s/  */ /'
 }
 
 # The session of the run's own tests, when the run made one: the one its child leads.
