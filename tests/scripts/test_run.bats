@@ -118,3 +118,19 @@ CASES
     [ -z "$left" ] || fail "5 s after the SIGKILL, left running: $left"
     [ -z "$(ls -A "$TMPDIR")" ] || fail "5 s after the SIGKILL, left in TMPDIR: $(ls -A "$TMPDIR")"
 }
+
+@test "a TMPDIR with a line break, which bats cannot take: said in one line, and the tests get one without" {
+    where=$BATS_TEST_TMPDIR/where
+    mkdir -p "$where"
+    printf 'add_test(where "sh" "-c" "printf %%s \\"$TMPDIR\\" >%s/tmpdir")\n' "$where" \
+        >"$where/CTestTestfile.cmake"
+    newline="$TMPDIR/new
+line"
+    mkdir -p "$newline"
+    TMPDIR=$newline run "$ROOT/tools/run/test-run.sh" ctest --test-dir "$where"
+    assert_success
+    assert_equal "$(grep -c '^test-run: TMPDIR holds a line break' <<<"$output")" 1
+    given=$(cat "$where/tmpdir")
+    case $given in /tmp/simple-demo-run-*) ;; *) fail "the tests got TMPDIR '$given'" ;; esac
+    [ ! -e "$given" ] || fail "the run's folder $given is left"
+}

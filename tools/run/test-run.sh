@@ -66,6 +66,13 @@ if [ -n "$watch" ]; then
 fi
 
 . "$tools/run/temp-folder.sh"
+# bats cannot run a test file whose path holds a line break, and the tests make theirs in the
+# run's root: with such a TMPDIR the root goes in /tmp, which the run says in one line.
+case ${TMPDIR:-} in *"
+"*)
+    echo "test-run: TMPDIR holds a line break, which bats cannot take: the run's folder goes in /tmp" >&2
+    TMPDIR=/tmp ;;
+esac
 root=$(temp_folder simple-demo-run)
 # In a session of its own, so that a signal to the run's group or session does not reach it.
 mkfifo "$root/alive"
