@@ -41,15 +41,28 @@ PACKAGES += tools/packages/screenshots.txt
 endif
 
 # A checkout that cannot be written to (a read-only mount, say) is built and tested elsewhere,
-# without make, whose folders are those of the presets (docs/building.md).
-UNWRITABLE_BUILD = make: cannot write the build folder $(BUILD): build and test elsewhere with \
-  cmake --preset native -B /tmp/simple-demo-build -DBUILD_TESTING=ON, cmake --build \
-  /tmp/simple-demo-build, then tools/run/test-run.sh ctest --test-dir /tmp/simple-demo-build -LE web \
+# without make, whose folders are those of the presets (docs/building.md), in a new folder of
+# the user's own that mktemp makes (mode 700, a name no one can take first).
+UNWRITABLE_BUILD = make: cannot write the build folder $(BUILD): build and test in a new folder \
+  of your own elsewhere: d=\$$(mktemp -d) && cmake --preset native -B \"\$$d\" -DBUILD_TESTING=ON \
+  && cmake --build \"\$$d\" && tools/run/test-run.sh ctest --test-dir \"\$$d\" -LE web \
   (docs/building.md)
+NEWLINE_CHECKOUT = make: CMake cannot build in a folder whose path holds a line break: move or \
+  clone the checkout to a path without one
+# CMake learns the system's library folders from the compiler's first run, whose temporary
+# paths a line break in TMPDIR garbles (OpenGL is then not found): CMake runs with the default.
+define newline
+
+
+endef
+CONFIGURE_ENV = $(if $(findstring $(newline),$(TMPDIR)),env -u TMPDIR)
+# A configure that fails leaves no cache or compiler facts behind for the next run to reuse.
 configure:
+	@[ "$$(pwd | wc -l)" -eq 1 ] || { echo "$(NEWLINE_CHECKOUT)" >&2; exit 1; }
 	@mkdir -p $(BUILD) 2>/dev/null && test -w $(BUILD) || { echo "$(UNWRITABLE_BUILD)" >&2; exit 1; }
 	@tools/run/ensure-packages.sh $(PACKAGES)
-	cmake --preset native $(TESTING)
+	$(CONFIGURE_ENV) cmake --preset native $(TESTING) || \
+	  { rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles/[0-9]*; exit 1; }
 
 build: configure
 	cmake --build --preset native -j $(JOBS)

@@ -35,7 +35,7 @@ run_case() {
     assert_success
     assert_output 'installing: alpha gamma'
     assert_equal "$(calls_of apt-get)" "update -qq --error-on=any
-install -y -qq -o DPkg::Lock::Timeout=600 alpha gamma"
+install -y -qq -o DPkg::Lock::Timeout=0 alpha gamma"
 }
 
 @test "as another user, the one command to run as root, and a failure" {
@@ -46,7 +46,7 @@ install -y -qq -o DPkg::Lock::Timeout=600 alpha gamma"
     assert_equal "$(calls_of apt-get)" ''
 }
 
-@test "a busy apt is waited for, saying so once; a broken source or install fails with apt's words" {
+@test "a busy apt is waited for, saying so once; a dead source is said and passed; a failed install fails with apt's words" {
     # what apt-get update does | what apt-get install does | the script's status | what it
     # says, the one line that must be there | the calls of apt-get update | whether it installs
     while IFS='|' read -r update install expected said updates installs; do
@@ -62,9 +62,19 @@ install -y -qq -o DPkg::Lock::Timeout=600 alpha gamma"
 ok|0|0|installing: alpha gamma|1|1
 locked=3|0|0|waiting for the package manager, busy elsewhere: Could not get lock /var/lib/apt/lists/lock. It is held by process 4321 (apt-get)|4|1
 locked|0|1|ensure-packages: apt was still busy after ten minutes|120|0
-unfetchable|0|1|E: Failed to fetch http://deb.example.org/dists/x/InRelease  404  Not Found|1|0
+unfetchable|0|0|ensure-packages: apt could not update every source, going on with the lists it has: Failed to fetch http://deb.example.org/dists/x/InRelease  404  Not Found|1|1
+unfetchable|100|100|ensure-packages: apt could not update every source, going on with the lists it has: Failed to fetch|1|1
+malformed|0|1|E: The list of sources could not be read.|1|0
 ok|100|100|installing: alpha gamma|1|1
+ok|locked|0|waiting for the package manager, busy elsewhere: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4321 (apt)|1|2
 CASES
+}
+
+@test "the dpkg lock held elsewhere: tried at once, then waited for by apt, ten minutes at most" {
+    APT_STATUS=locked run_case 0 beta
+    assert_success
+    assert_equal "$(calls_of apt-get | grep '^install')" "install -y -qq -o DPkg::Lock::Timeout=0 alpha gamma
+install -y -qq -o DPkg::Lock::Timeout=600 alpha gamma"
 }
 
 @test "the waits between tries are 5 s each, about ten minutes in all" {

@@ -13,6 +13,18 @@ setup() {
     wrapper=
 }
 
+# Whether process $1 still runs: a zombie, ended and waiting to be collected, does not. The
+# private server is known by its process, not its display number, which another program's
+# server may take as soon as it is free.
+running() {
+    [ -n "$(ps -o stat= -p "$1" | grep -v '^Z')" ]
+}
+
+# The private server the wrapper $1 started, while it runs.
+server_of() {
+    ps --ppid "$1" -o pid=,comm= | awk '$2 == "Xvfb" { print $1 }'
+}
+
 # A wrapper a case started in the background goes with the case, also when it is cut short.
 teardown() {
     [ -z "$wrapper" ] || { kill -TERM "$wrapper" 2>/dev/null; wait "$wrapper" || true; }
@@ -35,11 +47,12 @@ CASES
 }
 
 @test "with no DISPLAY the command gets a private server of its own, gone after it" {
-    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c 'xprop -root >/dev/null && echo "$DISPLAY"'
+    # The command prints its display and the pid of the server its wrapper started.
+    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c 'xprop -root >/dev/null &&
+        echo "$DISPLAY $(ps --ppid "$PPID" -o pid=,comm= | awk "\$2 == \"Xvfb\" { print \$1 }")"'
     assert_success
-    assert_output --regexp '^:[0-9]+$'
-    run xprop -display "$output" -root
-    assert_failure
+    assert_output --regexp '^:[0-9]+ [0-9]+$'
+    ! running "${output#* }" || fail "the private server still runs after the command"
     assert_equal "$(ls -A "$TMPDIR")" ''
 }
 
@@ -93,6 +106,7 @@ EOF
         wrapper=$!
         for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
         [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
+        server=$(server_of "$wrapper")
         kill -s "$signal" "$wrapper"
         status=0
         wait "$wrapper" || status=$?
@@ -100,8 +114,7 @@ EOF
         assert_equal "$signal $status" "$signal $expected"
         ! kill -0 "$(cat "$BATS_TEST_TMPDIR/command")" 2>/dev/null || fail "$signal: the command still runs"
         assert_equal "$signal $(cat "$BATS_TEST_TMPDIR/seen" 2>/dev/null)" "$signal the display, as the command ended"
-        run xprop -display "$(cat "$BATS_TEST_TMPDIR/display")" -root
-        assert_failure
+        [ -n "$server" ] && ! running "$server" || fail "$signal: the private server still runs"
         assert_equal "$(ls -A "$TMPDIR")" ''
     done <<'CASES'
 TERM 143

@@ -3,10 +3,13 @@
 # $CALLS, and answers from the environment:
 #   INSTALLED    the packages dpkg-query reports installed (space-separated)
 #   STUB_UID     what `id -u` prints
-#   APT_STATUS   apt-get install's (and any other call's) exit status (default 0)
+#   APT_STATUS   apt-get install's (and any other call's) exit status (default 0), or locked:
+#                the dpkg lock is held by another program for the first call of install, which
+#                fails at once unless it is given a lock timeout
 #   APT_UPDATE   what apt-get update does: ok (the default), locked=N (the lists' lock is held
-#                by another apt for its first N calls), locked (held for good) or unfetchable
-#                (a source cannot be fetched, which only --error-on=any makes a failure)
+#                by another apt for its first N calls), locked (held for good), unfetchable
+#                (a source cannot be fetched, which only --error-on=any makes a failure) or
+#                malformed (a list of sources apt cannot read, which fails every apt command)
 bats_load_library bats-support
 bats_load_library bats-assert
 
@@ -40,8 +43,19 @@ if [ "$1" = update ]; then
         echo "E: Failed to fetch http://deb.example.org/dists/x/InRelease  404  Not Found" >&2
         case " $* " in *" --error-on=any "*) exit 100 ;; esac
         exit 0 ;;
+    malformed)
+        echo "E: Malformed entry 1 in list file /etc/apt/sources.list.d/x.list (Component)" >&2
+        echo "E: The list of sources could not be read." >&2
+        exit 100 ;;
     esac
     exit 0
+fi
+if [ "${APT_STATUS:-0}" = locked ]; then
+    [ "$(grep -c "^apt-get install" "$CALLS")" -eq 1 ] || exit 0
+    case " $* " in *" DPkg::Lock::Timeout=0 "*) ;; *) exit 0 ;; esac # waited for it
+    echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4321 (apt)" >&2
+    echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
+    exit 100
 fi
 exit "${APT_STATUS:-0}"'
     stub make ''

@@ -14,7 +14,10 @@
 # user and mount namespace of this check's own, gone with it; elsewhere it is made system-wide
 # and removed on every exit. The root's mounts (/proc, /dev, the X socket folder) are made in a
 # mount namespace of its own, so they vanish with it and removing the root cannot reach through
-# them.
+# them. The inner part runs as the first process of a PID namespace of its own, which the kernel
+# ends whole when it dies, and it dies with the outer part (PR_SET_PDEATHSIG), also when that is
+# killed with SIGKILL; a watcher then undoes what the outer part's own clean-up would have (see
+# below), so a killed run leaves no process, no folder and no registration.
 # Usage: check-foreign-install.sh ARCH ARCH_BUILD NATIVE_BUILD
 #        (as root; a native build with the driver tools; needs a display: see with-display.sh)
 set -eu
@@ -111,6 +114,25 @@ if [ "${1:-}" = --inside ]; then
     exit 0
 fi
 
+# The watcher: it reads the work folder, then what the outer part set up machine-wide (lines
+# "registered PATH" and "mounted"), from a pipe only the outer part holds open for writing, and
+# once the pipe ends (the outer part has ended, however) it undoes them and removes the folder.
+# After a normal end the outer part has done all that and ended the watcher first.
+if [ "${1:-}" = --watch ]; then
+    read -r work || exit 0
+    registered= mounted=false
+    while read -r what path; do
+        case "$what" in registered) registered=$path ;; mounted) mounted=true ;; esac
+    done
+    # The inner part's PID namespace ends with it, at once; its mount namespace with the last
+    # process in it.
+    sleep 1
+    [ -z "$registered" ] || echo -1 >"$registered" 2>/dev/null || true
+    ! $mounted || umount /proc/sys/fs/binfmt_misc 2>/dev/null || true
+    rm -rf --one-file-system "$work"
+    exit 0
+fi
+
 usage="usage: check-foreign-install.sh ARCH ARCH_BUILD NATIVE_BUILD"
 [ "$#" -eq 3 ] || { echo "$usage" >&2; exit 2; }
 arch=$1
@@ -134,6 +156,7 @@ binfmt=/proc/sys/fs/binfmt_misc
 inner=
 registered=
 mounted=false
+watcher=
 cleanup() {
     if [ -n "$inner" ]; then
         kill "$inner" 2>/dev/null || true
@@ -143,10 +166,29 @@ cleanup() {
     ! $mounted || umount "$binfmt" || true
     # The root's mounts were in the namespace, which has ended: nothing mounted is under $work.
     rm -rf --one-file-system "$work"
+    [ -z "$watcher" ] || { kill "$watcher" 2>/dev/null || true; wait "$watcher" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# In a session of its own, out of reach of a signal to the check's group.
+mkfifo "$work/alive"
+setsid "$self" --watch <"$work/alive" >/dev/null 2>&1 &
+watcher=$!
+exec 4>"$work/alive"
+rm "$work/alive"
+echo "$work" >&4
+# The inner part, as the first process of a PID namespace of its own (unshare's forked child,
+# which unshare's end kills, and the whole namespace with it), killed when the outer part dies.
+# Run as a job: the job's process becomes unshare's.
+#   in_namespaces UNSHARE_OPTION... -- ARGUMENT... &
+in_namespaces() {
+    options=
+    while [ "$1" != -- ]; do options="$options $1" && shift; done
+    shift
+    exec setpriv --pdeathsig KILL unshare $options --pid --fork --kill-child=KILL \
+        --propagation private "$self" --inside "$@" 4>&-
+}
 
 # The static emulator, unpacked from its package, and its binfmt entry from the same package
 # with the emulator's unpacked path and the F flag alone.
@@ -162,8 +204,7 @@ entry=$(sed "s|:[^:]*:[^:]*\$|:$interpreter:F|" "$work/qemu/usr/lib/binfmt.d/qem
 version=$(uname -r | sed 's/^\([0-9]*\)\.\([0-9]*\).*/\1 \2/')
 status=75
 if [ "$(echo "$version" | awk '{ print ($1 > 6 || ($1 == 6 && $2 >= 7)) }')" = 1 ]; then
-    unshare --user --mount --propagation private \
-        "$self" --inside private "$arch" "$deb" "$native" "$work" "$entry" &
+    in_namespaces --user --mount -- private "$arch" "$deb" "$native" "$work" "$entry" &
     inner=$!
     own=$(readlink /proc/self/ns/user)
     while [ "$(readlink "/proc/$inner/ns/user" 2>/dev/null || echo gone)" = "$own" ]; do
@@ -186,6 +227,16 @@ fi
     if [ ! -e "$binfmt/register" ]; then
         mount -t binfmt_misc binfmt_misc "$binfmt"
         mounted=true
+        echo mounted >&4
+    fi
+    # An entry of this check's own whose emulator is gone was left by a run killed before its
+    # watcher could remove it (a machine stopped meanwhile clears binfmt_misc anyway).
+    left=$(sed -n 's|^interpreter \(.*/check-foreign-install-[^/]*/qemu/usr/bin/qemu-.*-static\)$|\1|p' \
+        "$binfmt/qemu-$emulator" 2>/dev/null || true)
+    if [ -n "$left" ] && [ ! -e "$left" ]; then
+        echo -1 >"$binfmt/qemu-$emulator"
+        echo "check-foreign-install: removed the binfmt entry qemu-$emulator that a killed run" \
+            "left (its emulator $left is gone)"
     fi
     if [ -e "$binfmt/qemu-$emulator" ]; then
         # The machine's own entry is left alone: it serves if the kernel opened its emulator.
@@ -194,9 +245,12 @@ fi
     else
         printf '%s\n' "$entry" >"$binfmt/register"
         registered=$binfmt/qemu-$emulator
+        echo "registered $registered" >&4
     fi
     status=0
-    unshare --mount --propagation private \
-        "$self" --inside shared "$arch" "$deb" "$native" "$work" "$entry" || status=$?
+    in_namespaces --mount -- shared "$arch" "$deb" "$native" "$work" "$entry" &
+    inner=$!
+    wait "$inner" || status=$?
+    inner=
 }
 exit "$status"

@@ -17,10 +17,16 @@ for list in "$@"; do
     done <"$list"
 done
 
+# What apt-get says when another program holds one of its locks.
+locked() {
+    grep -q '/lists/lock\|/archives/lock\|/dpkg/lock' "$errors"
+}
+
 # apt-get update, which fails at once while another apt (the automatic updates of a fresh
 # desktop, say) holds the package lists' lock: tried again every 5 s, 120 times (ten minutes),
-# saying once that it waits. Any other failure, a source that cannot be fetched among them
-# (--error-on=any), stops it with apt's own message.
+# saying once that it waits. A source that cannot be fetched (--error-on=any makes it a failure)
+# is said in one line, and the install goes on with the lists apt has: Debian's own archive may
+# hold every package. A list of sources apt cannot read stops it, since no apt command then runs.
 update() {
     tries=0
     while :; do
@@ -28,7 +34,15 @@ update() {
             cat "$errors" >&2 # its warnings, if any
             return 0
         fi
-        grep -q '/lists/lock\|/archives/lock\|/dpkg/lock' "$errors" || { cat "$errors" >&2; return 1; }
+        if ! locked; then
+            if grep -q '^E: The list of sources could not be read' "$errors"; then
+                cat "$errors" >&2
+                return 1
+            fi
+            echo "ensure-packages: apt could not update every source, going on with the lists it" \
+                "has: $(sed -n 's/^E: //p' "$errors" | head -n 1)" >&2
+            return 0
+        fi
         tries=$((tries + 1))
         if [ "$tries" -ge 120 ]; then
             cat "$errors" >&2
@@ -41,15 +55,30 @@ update() {
     done
 }
 
+# apt-get install of the missing packages, waiting $1 s at most for the dpkg lock.
+install() {
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout="$1" \
+        $missing >/dev/null 2>"$errors"
+}
+
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
     echo "installing:$missing"
     errors=$(mktemp)
     trap 'rm -f "$errors"' EXIT
     update
-    # The dpkg lock is waited for by apt itself, for ten minutes at most.
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-        $missing >/dev/null
+    # The dpkg lock, held by another program, is said once and then waited for by apt itself,
+    # for ten minutes at most: apt says nothing while it waits.
+    status=0
+    install 0 || status=$?
+    if [ "$status" -ne 0 ] && locked; then
+        echo "waiting for the package manager, busy elsewhere:" \
+            "$(sed -n 's/^E: //p' "$errors" | head -n 1)"
+        status=0
+        install 600 || status=$?
+    fi
+    cat "$errors" >&2 # apt's words: its warnings, or why it failed
+    exit "$status"
 else
     echo "missing Debian packages:$missing" >&2
     echo "as root, run: apt-get update && apt-get install -y$missing" >&2

@@ -6,21 +6,23 @@
 #   test-run.sh [--window-manager] [--no-skips] ctest CTEST_ARGUMENT...
 # --no-skips: a test that reports itself skipped fails the run (for a target whose only job is
 # that one check); CTest is asked for a log of its run to find them in.
+# The run also ends when test-run.sh is killed with SIGKILL, which no trap sees (what a job
+# runner's hard timeout sends to make's whole group): see the watcher below.
 set -eu
 tools=$(dirname "$0")/..
 display=
 no_skips=false
+watch=
 while :; do
     case "${1:-}" in
     --window-manager) display=--window-manager ;;
     --no-skips) no_skips=true ;;
+    --watch) watch=$2 && shift ;; # the watcher's own part (below): test-run.sh --watch ROOT
     *) break ;;
     esac
     shift
 done
 
-. "$tools/run/temp-folder.sh"
-root=$(temp_folder simple-demo-run)
 group=
 # Ends every process of the run: those of the session the run was started in (see below),
 # asked with the signal first, which ends CTest before it starts another test; after 2 s
@@ -43,10 +45,41 @@ end_group() {
 clean_up() {
     for run in "$root"/simple-demo-wine-*; do
         [ -d "$run/prefix" ] || continue
-        TMPDIR=$run WINEPREFIX=$run/prefix timeout 20 wineserver -k 2>/dev/null || true
+        TMPDIR=$run WINEPREFIX=$run/prefix timeout 20 wineserver -k 2>/dev/null 4>&- || true
     done
     rm -rf "$root"
+    [ -z "$watcher" ] || { kill "$watcher" 2>/dev/null || true; wait "$watcher" 2>/dev/null || true; }
 }
+watcher=
+
+# The watcher: it reads the run's process group, one line, from a pipe that only test-run.sh
+# holds open for writing, then waits for the pipe's end, which comes when test-run.sh ends,
+# however it ends. What is left of the run then ends as on TERM, and the run's root goes.
+# After any other end of the run test-run.sh has ended the watcher first.
+if [ -n "$watch" ]; then
+    root=$watch
+    read -r group || group=
+    while read -r _; do :; done
+    [ -z "$group" ] || end_group TERM
+    clean_up
+    exit 0
+fi
+
+. "$tools/run/temp-folder.sh"
+# bats cannot run a test file whose path holds a line break, and the tests make theirs in the
+# run's root: with such a TMPDIR the root goes in /tmp, which the run says in one line.
+case ${TMPDIR:-} in *"
+"*)
+    echo "test-run: TMPDIR holds a line break, which bats cannot take: the run's folder goes in /tmp" >&2
+    TMPDIR=/tmp ;;
+esac
+root=$(temp_folder simple-demo-run)
+# In a session of its own, so that a signal to the run's group or session does not reach it.
+mkfifo "$root/alive"
+setsid "$0" --watch "$root" <"$root/alive" >/dev/null 2>&1 &
+watcher=$!
+exec 4>"$root/alive"
+rm "$root/alive"
 # On INT, TERM or HUP the run ends at once, nothing of it left, and test-run.sh dies of the
 # same signal, so that make, and the shell, see an interrupt and not failed tests.
 interrupted() {
@@ -78,8 +111,9 @@ mkdir "$XDG_CACHE_HOME"
 log=
 ! $no_skips || log=$root/ctest.out
 setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
-    "$@" ${log:+--output-log "$log"} &
+    "$@" ${log:+--output-log "$log"} 4>&- &
 group=$!
+echo "$group" >&4
 status=0
 wait "$group" || status=$?
 # What outlived the run's own end (it should be nothing) goes too.
