@@ -17,9 +17,11 @@
 ci_steps=
 ci_started=$(date +%s)
 
-# ci_stop STATUS: ends every step still running (each job's process group), then exits.
+# ci_stop STATUS: ends every step still running (each job's process group), then exits. A job
+# that records its group after this looked sees the stopping mark and ends its group itself.
 ci_stop() {
     trap - INT TERM HUP
+    : >"$ci_logs/stopping"
     for _job in $ci_steps; do
         [ -f "$ci_logs/$_job.status" ] || [ ! -f "$ci_logs/$_job.pid" ] ||
             kill -TERM "-$(cat "$ci_logs/$_job.pid")" 2>/dev/null || true
@@ -54,6 +56,7 @@ ci_job() {
         [ "$(cat "$ci_logs/$_before.status")" = 0 ] || { _why="its prerequisite $_before did not pass" && break; }
     done
     [ -n "$_why" ] || [ ! -f "$ci_logs/failed" ] || _why="step $(head -n 1 "$ci_logs/failed") had failed"
+    [ -n "$_why" ] || [ ! -f "$ci_logs/stopping" ] || _why="the run was stopped"
     if [ -n "$_why" ]; then
         echo "ci: $_name not run: $_why" >"$_log"
         echo not-run >"$ci_logs/$_name.status"
@@ -63,6 +66,7 @@ ci_job() {
     _status=0
     setsid "$@" </dev/null >"$_log" 2>&1 &
     echo "$!" >"$ci_logs/$_name.pid"
+    [ ! -f "$ci_logs/stopping" ] || kill -TERM "-$!" 2>/dev/null || true
     wait "$!" || _status=$?
     if [ "$_status" -eq 0 ] && [ -n "$_counts" ]; then
         # In the background, so that set -e holds in it (an || around it would turn it off).

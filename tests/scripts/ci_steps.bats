@@ -124,6 +124,7 @@ CASES
     steps "$BATS_TEST_TMPDIR/run" <<'STEPS'
 step long sh -c 'echo $$ >"$MARKS/long"; sleep 300 & sleep 301'
 step other sh -c 'echo $$ >"$MARKS/other"; sleep 302'
+step later --after long sh -c 'touch "$MARKS/later"'
 STEPS
     sh "$BATS_TEST_TMPDIR/run" >"$BATS_TEST_TMPDIR/out" 2>&1 &
     runner=$!
@@ -145,6 +146,7 @@ STEPS
     status=0
     wait "$runner" || status=$?
     [ "$status" -eq 143 ]
+    [ ! -e "$MARKS/later" ]
     # The dead wait for PID 1 to reap them, which in a container it may never do.
     for group in $groups; do
         run sh -c 'ps -eo pgid=,stat=,args= | awk -v group="$1" '\''$1 == group && $2 !~ /^Z/'\' sh "$group"
