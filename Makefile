@@ -7,9 +7,13 @@ JOBS ?= $(shell nproc)
 	install uninstall package arm64 test-arm64 armhf test-armhf check-foreign-install-arm64 \
 	check-foreign-install-armhf web serve-web test-web bench-web check-fresh
 
-# The build folders are named once, in CMakePresets.json (its hidden preset "folders"); these
-# lines read them from there.
-folder = $(shell sed -n 's|^ *"$(1)": "$${sourceDir}/\([^"]*\)",\{0,1\}$$|\1|p' CMakePresets.json)
+# The build folders are named once, in CMakePresets.json (its hidden preset "folders");
+# tools/run/build-folders.sh reads them from there, and each one used here must be found.
+BUILD_FOLDERS := $(shell tools/run/build-folders.sh)
+ifneq ($(.SHELLSTATUS),0)
+$(error make: cannot read the build folders from CMakePresets.json (tools/run/build-folders.sh))
+endif
+folder = $(patsubst $(1)=%,%,$(filter $(1)=%,$(BUILD_FOLDERS)))
 BUILD := $(call folder,NATIVE_BUILD)
 SANITIZE_BUILD := $(call folder,SANITIZE_BUILD)
 FUZZ_BUILD := $(call folder,FUZZ_BUILD)
@@ -20,7 +24,8 @@ WEB_BUILD := $(call folder,WEB_BUILD)
 # A folder given to make would build in one place while the tests look in another.
 $(foreach v,BUILD SANITIZE_BUILD FUZZ_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD WEB_BUILD,$(if $(filter \
   command line,$(origin $(v))),$(error $(v)= is not taken: the build folders are named once, in \
-  CMakePresets.json; to build elsewhere, use cmake --preset NAME -B FOLDER (docs/building.md))))
+  CMakePresets.json; to build elsewhere, use cmake --preset NAME -B FOLDER (docs/building.md)))$(if \
+  $($(v)),,$(error make: the preset "folders" of CMakePresets.json names no folder for $(v))))
 
 # The viewer alone needs only tools/packages/viewer.txt; tests, benchmarks and tools come in
 # with the goals that use them. A build folder once configured with the tests keeps them.

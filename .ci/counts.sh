@@ -1,20 +1,6 @@
 # Sourced by .ci/run. Each checking step prints one line naming what it checked and how many,
-# and fails when that count is zero; every step says how long it took.
-
-# step NAME COMMAND...: runs COMMAND, its output kept in $ci_logs/NAME.log as well as shown.
-step() {
-    name=$1
-    shift
-    log=$ci_logs/$name.log
-    started=$(date +%s)
-    status=0
-    { "$@" 2>&1 || echo "ci-status $?"; } | tee "$log"
-    if grep -q '^ci-status ' "$log"; then
-        status=$(sed -n 's/^ci-status //p' "$log")
-    fi
-    echo "ci: $name took $(($(date +%s) - started)) s"
-    [ "$status" -eq 0 ] || { echo "ci: $name FAILED with status $status" >&2; exit 1; }
-}
+# and fails when that count is zero: these functions read a step's log, $ci_logs/NAME.log, and
+# run as the step's --counts (.ci/steps.sh), after its command.
 
 # ctest_ran NAME RUNS: NAME's log holds RUNS ctest summaries; counts the tests that ran in
 # them, skipped ones apart. Fails on a missing summary, a failed test (even when the command

@@ -38,7 +38,7 @@ jobs="parallel=2"
 
 started=$(date +%s)
 step_done() {
-    echo "check-deb-source: $1 ($(($(date +%s) - started)) s)"
+    echo "check-deb-source: $* ($(($(date +%s) - started)) s)"
     started=$(date +%s)
 }
 # build_in ROOT NAME OPTIONS ARGUMENTS: dpkg-buildpackage ARGUMENTS with DEB_BUILD_OPTIONS set
@@ -59,7 +59,14 @@ build_in() {
 tree=$work/tarball/simple-demo
 "$root/tools/checks/copy-sources.sh" "$tree"
 (cd "$tree" && find . -type f ! -name .gitignore | sed 's|^\./||' | sort) >"$work/sources.list"
-for made in build/CMakeCache.txt build-arm64/sysroot/x build-web/site/index.html \
+# In every build folder the presets name, a file at its top and one deeper.
+"$root/tools/run/build-folders.sh" >"$work/folders"
+folders=$(sed 's/^[^=]*=//' "$work/folders")
+leftovers=
+for folder in $folders; do
+    leftovers="$leftovers $folder/CMakeCache.txt $folder/sysroot/usr/x"
+done
+for made in $leftovers \
     obj-x86_64-linux-gnu/Makefile driver/browser/node_modules/puppeteer-core/package.json \
     debian/.debhelper/generated/x debian/tmp/usr/bin/simple-demo debian/simple-demo/DEBIAN/control \
     debian/files debian/debhelper-build-stamp debian/simple-demo.substvars \
@@ -73,7 +80,8 @@ tar -tf "$work/tarball/simple-demo_${version}.tar.xz" | grep -v '/$' | sed 's|^s
     sort >"$work/tarball.list"
 diff -u "$work/sources.list" "$work/tarball.list" >&2 ||
     fail "the source tarball's files are not the sources' (- sources only, + tarball only)"
-step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, no build output"
+step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, no build output" \
+    "(leftovers in the $(echo $folders | wc -w) build folders:" $folders")"
 
 # mmdebstrap leaves no package lists behind.
 fresh_root "$native"
