@@ -1,8 +1,8 @@
 #!/bin/sh
 # The page in each browser engine beside the native viewer, in one run: the native viewer's
-# time from its start to its first frame (the viewer driver's response time) and its frames per
-# second while sliding (frame_rate_bench's sliding scene), then each engine's load time and frame
-# rate while sliding (bench/web_load_time.mjs). Needs a display (tools/run/with-display.sh).
+# time from its start to its first frame (as the viewer driver's `response` prints it) and its
+# frames per second while sliding (frame_rate_bench's sliding scene), then each engine's load
+# time and frame rate while sliding (bench/web_load_time.mjs). Needs a display (tools/run/with-display.sh).
 # Usage: bench/web_engines.sh BUILD SITE [RUNS]   (make bench-web)
 set -eu
 build=$1
@@ -13,7 +13,7 @@ bench=$(dirname "$0")
 for run in $(seq "$runs"); do
     printf 'native run %s: first frame ' "$run"
     (cd "$build" && tools/viewer-driver "start ./simple-demo" response stop) |
-        sed -n 's/^response \([0-9]*\) ms.*/\1 ms after the start/p'
+        sed -n 's/.* first frame \([0-9]*\) ms after the start$/\1 ms after the start/p'
 done
 "$build/bench/frame_rate_bench" --benchmark_filter=sliding_scene --benchmark_min_time=3 |
     grep -E 'sliding_scene|frames/s'

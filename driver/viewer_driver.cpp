@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char *displayRefused = "failed to open display";
 constexpr int startAttempts = 3;
 constexpr int focusWaitMs = 5000;
+// How many redraws a start times: the slowest of a few, so that one quick answer does not make
+// the settle span too short.
+constexpr int redrawTimings = 3;
 
 int msSince(Clock::time_point start) {
     return static_cast<int>(
@@ -44,6 +47,69 @@ int boundMs(const Viewer &viewer) {
     return std::max(10000, 10 * settleSpanMs(viewer));
 }
 
+// An answer timed: the settle span follows the slowest one seen.
+void answeredIn(Viewer &viewer, int ms) {
+    viewer.responseMs = std::max(viewer.responseMs, ms);
+}
+
+// An input has reached the viewer; the next frame other than the one shown is its answer.
+Outcome sent(Viewer &viewer, Outcome status) {
+    if (status) {
+        viewer.lastInput = Clock::now();
+        viewer.answered = false;
+    }
+    return status;
+}
+
+// Asks the viewer to draw its frame again and waits for a drawn frame: the time that takes is
+// an answer. The frame is the one it showed, so nothing a check looks at changes.
+Outcome timeRedraw(Viewer &viewer) {
+    if (Outcome s = viewer.backend.redraw(); !s) {
+        return s;
+    }
+    const Clock::time_point asked = Clock::now();
+    viewer.lastInput = asked; // what follows settles from here
+    const int bound = boundMs(viewer);
+    Frame frame;
+    Outcome grabbed;
+    const bool drawn = waitUntil(
+        bound,
+        [&] {
+            grabbed = stillRunning(viewer, "for the window to be drawn again");
+            if (grabbed) {
+                grabbed = grabFrame(viewer, frame);
+            }
+            return !grabbed || litPixels(frame) > 0;
+        },
+        5);
+    if (!grabbed) {
+        return grabbed;
+    }
+    if (!drawn) {
+        return failed("the window stayed black for " + seconds(bound) +
+                      " after it was blacked out and uncovered");
+    }
+    answeredIn(viewer, msSince(asked));
+    return {};
+}
+
+// The response time of a viewer whose window has just shown: timed redraws where the back end
+// can ask for one, else `fromStartMs`, the time its first frame took.
+Outcome timeAnswers(Viewer &viewer, int fromStartMs) {
+    viewer.responseMs = 0;
+    viewer.answered = true;
+    if (!viewer.backend.redraw) {
+        answeredIn(viewer, fromStartMs);
+        return {};
+    }
+    for (int i = 0; i < redrawTimings; ++i) {
+        if (Outcome s = timeRedraw(viewer); !s) {
+            return s;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 ViewerBackend watchedBackend(const ViewerBackend &b) {
@@ -62,6 +128,9 @@ ViewerBackend watchedBackend(const ViewerBackend &b) {
     w.poll = watchedStep("asking whether the viewer has ended" + on, b.poll);
     w.errors = watchedStep("reading the viewer's standard error" + on, b.errors);
     w.kill = watchedStep("ending the viewer" + on, b.kill);
+    if (b.redraw) {
+        w.redraw = watchedStep("asking for the frame to be drawn again" + on, b.redraw);
+    }
     return w;
 }
 
@@ -97,6 +166,7 @@ int settleSpanMs(const Viewer &viewer) {
 Outcome startViewer(Viewer &viewer, const Launch &launch) {
     for (int attempt = 1;; ++attempt) {
         viewer.exit = {};
+        viewer.shown = {};
         if (Outcome spawned = viewer.backend.spawn(launch); !spawned) {
             return spawned;
         }
@@ -108,11 +178,15 @@ Outcome startViewer(Viewer &viewer, const Launch &launch) {
             return viewer.exit.ended || (shown = viewer.backend.windowShown()).ok;
         });
         if (done && !viewer.exit.ended) {
-            viewer.responseMs = msSince(start);
+            const int firstMs = viewer.firstFrameMs = msSince(start);
             Frame first;
-            if (Outcome settled = settledFrame(viewer, first); !settled) {
-                return failed(settled.error + " (the first frame, " +
-                              std::to_string(viewer.responseMs) + " ms after the start)");
+            Outcome status = timeAnswers(viewer, firstMs);
+            if (status) {
+                status = settledFrame(viewer, first);
+            }
+            if (!status) {
+                return failed(status.error + " (the first frame came " + std::to_string(firstMs) +
+                              " ms after the start)");
             }
             return {};
         }
@@ -140,8 +214,8 @@ Outcome attachViewer(Viewer &viewer, int timeoutMs) {
         return failed("no running viewer's window showed a drawn frame within " +
                       seconds(timeoutMs) + ": " + shown.error);
     }
-    viewer.responseMs = 0; // not known: the settle span is the shortest
-    return {};
+    viewer.shown = {};
+    return timeAnswers(viewer, 0); // without a redraw, unknown: the settle span is the shortest
 }
 
 Outcome focusViewer(Viewer &viewer) {
@@ -164,19 +238,19 @@ Outcome focusViewer(Viewer &viewer) {
 }
 
 Outcome pressKey(Viewer &viewer, const Key &key) {
-    return viewer.backend.key(key);
+    return sent(viewer, viewer.backend.key(key));
 }
 
 Outcome movePointer(Viewer &viewer, int x, int y) {
-    return viewer.backend.movePointer(x, y);
+    return sent(viewer, viewer.backend.movePointer(x, y));
 }
 
 Outcome pressButton(Viewer &viewer, int button) {
-    return viewer.backend.button(button, true);
+    return sent(viewer, viewer.backend.button(button, true));
 }
 
 Outcome releaseButton(Viewer &viewer, int button) {
-    return viewer.backend.button(button, false);
+    return sent(viewer, viewer.backend.button(button, false));
 }
 
 Outcome clickButton(Viewer &viewer, int button) {
@@ -206,15 +280,28 @@ Outcome drag(Viewer &viewer, int button, Point from, Point to, int step) {
 }
 
 Outcome closeWindow(Viewer &viewer) {
-    return viewer.backend.close();
+    return sent(viewer, viewer.backend.close());
 }
 
 Outcome windowGeometry(Viewer &viewer, Geometry &geometry) {
     return viewer.backend.geometry(geometry);
 }
 
+// Every frame the driver reads comes here: it keeps what is shown and since when, and the first
+// frame to differ after an input times that input's answer.
 Outcome grabFrame(Viewer &viewer, Frame &frame) {
-    return viewer.backend.grab(frame);
+    if (Outcome s = viewer.backend.grab(frame); !s) {
+        return s;
+    }
+    if (frame != viewer.shown) {
+        viewer.shown = frame;
+        viewer.shownSince = Clock::now();
+        if (!viewer.answered) {
+            viewer.answered = true;
+            answeredIn(viewer, msSince(viewer.lastInput));
+        }
+    }
+    return {};
 }
 
 // After a short pause (a sixth of the settle span, 50 ms at most), the viewer's next frame.
@@ -226,13 +313,17 @@ Outcome nextGrab(Viewer &viewer, int span, const std::string &waiting, Frame &fr
     return grabFrame(viewer, frame);
 }
 
-// Grabs until the picture has held for the settle span; `last` starts as the latest grab.
+// Grabs until the picture has held for the settle span since it last changed and since the last
+// input: a frame that has already held that long is not waited for again. `last` starts as the
+// latest grab. The span grows should an answer come slower than any before.
 Outcome holdingFrame(Viewer &viewer, Frame &last, const std::string &waiting) {
-    const int span = settleSpanMs(viewer), bound = boundMs(viewer);
     const Clock::time_point start = Clock::now();
-    Clock::time_point changed = start;
     int changes = 0;
-    while (msSince(changed) < span) {
+    for (;;) {
+        const int span = settleSpanMs(viewer), bound = boundMs(viewer);
+        if (msSince(std::max(viewer.shownSince, viewer.lastInput)) >= span) {
+            return {};
+        }
         if (msSince(start) > bound) {
             return failed("the picture was still changing " + seconds(bound) + " after " + waiting +
                           " (" + std::to_string(changes) + " changes; it must hold for " +
@@ -244,11 +335,9 @@ Outcome holdingFrame(Viewer &viewer, Frame &last, const std::string &waiting) {
         }
         if (next != last) {
             last = std::move(next);
-            changed = Clock::now();
             ++changes;
         }
     }
-    return {};
 }
 
 Outcome settledFrame(Viewer &viewer, Frame &frame) {

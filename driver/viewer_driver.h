@@ -6,10 +6,11 @@
 //
 // Operations, each on a Viewer record; every one that waits or can fail returns an Outcome, which
 // is ok or holds one line saying what was waited for, how long, and what was seen instead:
-//   startViewer(viewer, launch)        starts the program and waits for its window to show a
-//                                      drawn frame that then holds; the time from the start to
-//                                      that first frame is the viewer's response time
-//   attachViewer(viewer, timeoutMs)    finds an already running viewer's window instead
+//   startViewer(viewer, launch)        starts the program, waits for its window to show a
+//                                      drawn frame, times how long the viewer takes to draw it
+//                                      again, then waits for it to hold
+//   attachViewer(viewer, timeoutMs)    finds an already running viewer's window instead, and
+//                                      times it the same way
 //   focusViewer(viewer)                clicks into the window, as a user does, until it has focus
 //   pressKey / movePointer / pressButton / releaseButton     real input events
 //   clickButton(viewer, button)        a press and a release where the pointer is
@@ -18,7 +19,8 @@
 //   closeWindow(viewer)                what the title bar's close button does
 //   windowGeometry(viewer, geometry)   where the drawing area is, and the frame around it
 //   grabFrame(viewer, frame)           the drawing area's pixels, now
-//   settledFrame(viewer, frame)        a frame that stays the same over the settle span
+//   settledFrame(viewer, frame)        a frame that has stayed the same over the settle span
+//                                      since the last input (at once for one already settled)
 //   changeFrom(viewer, before, after)  waits for a frame other than `before` (a moving picture)
 //   changedFrame(viewer, before, after)  after an event that must change the picture: waits for
 //                                      a frame other than `before`, then for it to settle
@@ -30,7 +32,10 @@
 //                                      on standard error
 //   endWithEscape(viewer, timeoutMs)   ESC; ok once it has ended with status 0 and an empty
 //                                      standard error
-// The settle span is three times the response time, never under 300 ms (settleSpanMs).
+// The settle span is three times the response time, never under 300 ms (settleSpanMs). The
+// response time is the longest the viewer has taken to answer an input with a frame: timed by
+// its start (a redraw asked for, see ViewerBackend::redraw) and again by each input whose frame
+// the driver waits for; never from the process start, which under an emulator takes seconds.
 //
 // Back ends: the operations reach the viewer through the ViewerBackend record of functions in
 // `viewer.backend`. x11Backend(prefix) is the X11 one; the prefix is what the program is started
@@ -40,6 +45,7 @@
 // operation and check above it works unchanged. Key names are X keysym names ("Escape", "p",
 // "space"); pointer positions are drawing-area pixels from the top left; buttons are 1 (left),
 // 2 (middle), 3 (right).
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +120,11 @@ struct ViewerBackend {
     std::function<std::string()> errors;
     // Ends the program (and what it started) if it still runs, and lets go of the window.
     std::function<void()> kill;
+    // Blacks out the drawing area and tells the program it is uncovered (an Expose), as when a
+    // window over it goes away: the program draws the same frame again, its state untouched.
+    // Empty where the back end has no such event; its response time is then taken from the
+    // start to the first frame.
+    std::function<Outcome()> redraw;
 };
 
 // The same back end with every step watched: one that has not returned after a minute ends the
@@ -126,8 +137,14 @@ ViewerBackend x11Backend(const std::vector<std::string> &prefix = {});
 
 struct Viewer {
     ViewerBackend backend = x11Backend();
-    int responseMs = 0; // from the start to the first drawn frame
+    int responseMs = 0; // the longest it took to answer an input with a frame
     Exit exit;
+    // What the driver saw last: the frame and since when it has shown (the grab that first saw
+    // it), the latest input sent, and whether a frame other than the one before has come since.
+    Frame shown;
+    std::chrono::steady_clock::time_point shownSince, lastInput;
+    bool answered = true;
+    int firstFrameMs = 0; // from the start to the first drawn frame
 };
 
 constexpr int minimumSettleSpanMs = 300;

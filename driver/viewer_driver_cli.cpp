@@ -7,8 +7,7 @@
 //   --cwd DIR            the folder the program starts in (default: the current one)
 //   --env NAME=VALUE     an extra environment variable for the program (may repeat)
 //   --window-wait SECS   how long the window may take to show a frame (default 20)
-//   --response-ms MS     take this as the response time instead of the time from the start to
-//                        the first frame (for a start that builds first, such as ./run)
+//   --response-ms MS     take this as the response time instead of the measured one
 // Commands (words split at spaces):
 //   start PROGRAM [ARG...]   start it; waits for its first frame to settle
 //   attach                   find an already running viewer's window instead
@@ -25,7 +24,8 @@
 //   expect-quiet             it wrote nothing on standard error (stops it if it still runs)
 //   quit SECS                ESC, then it must end within SECS with status 0 and say nothing
 //   stop                     end it if it still runs
-//   response                 print the response time and the settle span, in ms
+//   response                 print the response time, the settle span and the time from the
+//                            start to the first frame, in ms
 // The first command that fails prints one line saying why and the program exits 1, after
 // stopping the viewer; a usage error exits 2. A viewer still running at the end is stopped.
 #include <cstdio>
@@ -184,8 +184,8 @@ Outcome run(Session &s, const std::vector<std::string> &w) {
         return {};
     }
     if (c == "response" && w.size() == 1) {
-        std::printf("response %d ms, settle span %d ms\n", s.viewer.responseMs,
-                    settleSpanMs(s.viewer));
+        std::printf("response %d ms, settle span %d ms, first frame %d ms after the start\n",
+                    s.viewer.responseMs, settleSpanMs(s.viewer), s.viewer.firstFrameMs);
         return {};
     }
     return failed("usage: not a command: \"" + [&] {

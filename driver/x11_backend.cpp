@@ -256,6 +256,44 @@ Outcome geometry(X11Run &run, Geometry &g) {
     return {};
 }
 
+// Clears `window` and every window inside it with exposures: the server tells the program each
+// is uncovered (under Wine the frame is drawn in a child window, which needs its own).
+void exposeAll(Display *display, Window window) {
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        exposeAll(display, children[i]);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+// The drawing area painted black, then exposed as when a window over it goes away: the program
+// draws its frame again. No window is mapped over it, so neither the pointer nor the focus
+// notices.
+Outcome redraw(X11Run &run) {
+    Display *d = run.display;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(d, run.window, &attributes) == 0) {
+        return failed("the viewer's window has gone");
+    }
+    XGCValues values;
+    values.foreground = BlackPixel(d, DefaultScreen(d));
+    values.subwindow_mode = IncludeInferiors;
+    GC gc = XCreateGC(d, run.window, GCForeground | GCSubwindowMode, &values);
+    XFillRectangle(d, run.window, gc, 0, 0, static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height));
+    XFreeGC(d, gc);
+    exposeAll(d, run.window);
+    XSync(d, False);
+    return {};
+}
+
 bool listsDeleteWindow(Display *display, Window window) {
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Atom *protocols = nullptr;
@@ -378,5 +416,9 @@ ViewerBackend x11Backend(const std::vector<std::string> &prefix) {
         return run->errors;
     };
     b.kill = [run] { killRun(*run); };
+    b.redraw = [run] {
+        Outcome s = needWindow(*run);
+        return s ? redraw(*run) : s;
+    };
     return watchedBackend(b);
 }

@@ -37,7 +37,8 @@ Place qemuPlace(const std::string &arch, const std::string &build, const std::st
     // Mesa's llvmpipe built for ARM may round an edge otherwise than the native one: at most
     // 250 of the first frame's 250,000 pixels may differ from the native build's.
     p.differingShare = 250.0 / (facts::windowSide * facts::windowSide);
-    // Under qemu the viewer runs 10 to 15 times slower; the driver's settle span follows its start.
+    // Under qemu the viewer starts 10 to 15 times slower; the driver's settle span follows the
+    // answers it times, not the start.
     p.windowWaitMs = 120000;
     p.exitWaitMs = 30000;
     return p;

@@ -117,7 +117,8 @@ TEST_P(PlaceRun, ZoomingPastTheCentreStopsThereAndBacksAwayAtOnce) {
     ASSERT_TRUE(ok(grabFrame(viewer, first)));
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 480}, {250, 10}, 50))); // 470 px: past distance 0
     ASSERT_TRUE(ok(changedFrame(viewer, first, atTheOrigin)));
-    EXPECT_TRUE(stillRunsAfter(viewer, 300)) << "the viewer ended after zooming all the way in";
+    EXPECT_TRUE(stillRunsAfter(viewer, settleSpanMs(viewer)))
+        << "the viewer ended after zooming all the way in";
     ASSERT_TRUE(ok(drag(viewer, 1, {250, 50}, {250, 50 + centreToStart}, 50)));
     ASSERT_TRUE(ok(changedFrame(viewer, atTheOrigin, after)));
     EXPECT_EQ(differingPixels(after, first), 0) << "the drag down did not count from 0";

@@ -15,8 +15,8 @@ const Frame &nativeFirstFrame(const std::string &nativeProgram, const std::strin
         Frame first;
         const Outcome started = startViewer(native, launch);
         EXPECT_TRUE(ok(started)) << "the native viewer, for its first frame";
-        if (started) {
-            EXPECT_TRUE(ok(settledFrame(native, first))) << "the native viewer's first frame";
+        if (started) { // startViewer has waited for the first frame to hold
+            EXPECT_TRUE(ok(grabFrame(native, first))) << "the native viewer's first frame";
         }
         EXPECT_EQ(stopViewer(native).errors, "") << "the native viewer's standard error";
         return first;
