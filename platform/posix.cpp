@@ -1,5 +1,6 @@
 // The platform layer on Linux and other POSIX systems.
 #include "platform/platform.h"
+#include "platform/printable.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,42 +50,70 @@ bool executableFolder(char *folder, size_t size) {
 namespace {
 
 using IoErrorHandler = int (*)(void *display);
-IoErrorHandler toolkitHandler = nullptr;
-bool displayLost = false;
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+using DisplayString = char *(*)(void *display);
 
-int noteLostDisplay(void *display) {
-    displayLost = true;
-    return toolkitHandler(display);
+constexpr size_t lineLimit = 512;
+
+// Xlib's accessor for the name the display was opened by, and DISPLAY as it was at start, for
+// an Xlib that lacks the accessor.
+DisplayString displayString = nullptr;
+const char *displayAtStart = nullptr;
+// The line about a lost display, built in place when the loss comes: nothing allocated then.
+char lostLine[lineLimit];
+
+// Appends `text`, cleaned for printing, to the line at `length`; returns the new length, always
+// leaving room for the newline.
+size_t append(size_t length, const char *text) {
+    printableCopy(lostLine + length, lineLimit - 1 - length, text);
+    while (lostLine[length] != '\0') {
+        ++length;
+    }
+    return length;
 }
 
-void endAtOnceIfLost() {
-    if (displayLost) {
-        _exit(1);
+// Writes the whole line on standard error, across short writes and interrupts.
+void writeLine(size_t length) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = write(2, lostLine + done, length - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // nowhere to tell it; ending still matters
+        }
+        done += static_cast<size_t>(n);
     }
+}
+
+// Xlib's I/O error handler, called with Xlib's and maybe the GL driver's locks held, at any
+// point from opening the display on. Only calls that hold under those locks, as in a signal
+// handler: the line is built by hand and written with write(), then the process ends with
+// _exit(), since returning to Xlib would have it print its own report and call exit(), whose
+// clean-up reaches for the lost display and for the locks this call may hold.
+int endOnLostConnection(void *display) {
+    const char *name = displayString == nullptr ? displayAtStart : displayString(display);
+    size_t length = append(0, "simple-demo: lost the connection to the X display ");
+    length = append(length, name == nullptr ? "(unnamed)" : name);
+    lostLine[length++] = '\n';
+    writeLine(length);
+    _exit(1);
 }
 
 } // namespace
 
-// When the X server goes away, Xlib's handler prints its own line ("X connection to :1 broken")
-// and ends the program with exit(1); the clean-up that exit runs then has the GL driver reach
-// for the lost display, and Xlib prints a second, misleading line (an extension "missing on
-// display"). So a handler of the viewer's own notes the loss and hands over to Xlib's, whose
-// report stays as it was, and an exit hook registered after the driver's clean-up (so run
-// before it) ends the program with _exit(1) once the display is lost. Xlib's setter is looked
-// up at run time: the viewer links no more than the toolkit and GL.
-void endQuietlyOnLostDisplay() {
-    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+// The handler is Xlib's, process-wide, and the toolkit sets none of its own, so setting it
+// before the toolkit opens the display covers window creation too. Xlib's functions are looked
+// up at run time: the viewer links no more than the toolkit and GL, which bring Xlib along.
+void endOnLostDisplay() {
     const auto setHandler =
         reinterpret_cast<SetIoErrorHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
     if (setHandler == nullptr) {
-        return;
+        return; // no Xlib: no X display to lose
     }
-    toolkitHandler = setHandler(noteLostDisplay);
-    if (toolkitHandler == nullptr) { // none to hand over to: leave Xlib's default alone
-        setHandler(nullptr);
-        return;
-    }
-    std::atexit(endAtOnceIfLost);
+    displayString = reinterpret_cast<DisplayString>(dlsym(RTLD_DEFAULT, "XDisplayString"));
+    displayAtStart = std::getenv("DISPLAY");
+    setHandler(endOnLostConnection);
 }
 
 void endViewer(int status) {
