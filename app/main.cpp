@@ -10,7 +10,7 @@
 
 int main(int argc, char **argv) {
     openStandardStreams();
-    endOnLostDisplay();
+    endOnLostDisplay(argc, argv);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(500, 500);

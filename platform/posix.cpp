@@ -2,11 +2,17 @@
 #include "platform/platform.h"
 #include "platform/printable.h"
 
+#include <GL/freeglut.h>
 #include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 void openStandardStreams() {
@@ -51,69 +57,130 @@ namespace {
 
 using IoErrorHandler = int (*)(void *display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-using DisplayString = char *(*)(void *display);
 
 constexpr size_t lineLimit = 512;
+constexpr int descriptorLimit = 1024;
 
-// Xlib's accessor for the name the display was opened by, and DISPLAY as it was at start, for
-// an Xlib that lacks the accessor.
-DisplayString displayString = nullptr;
-const char *displayAtStart = nullptr;
-// The line about a lost display, built in place when the loss comes: nothing allocated then.
+// The line about a lost display, made at start: the display the toolkit opens is the one its
+// -display option names, else DISPLAY's.
 char lostLine[lineLimit];
+size_t lostLineLength = 0;
+// The name the toolkit's messages give the program.
+const char *programName = "";
+// What SIGSEGV did before, for a fault that is not the lost display's.
+struct sigaction faultAction;
 
-// Appends `text`, cleaned for printing, to the line at `length`; returns the new length, always
-// leaving room for the newline.
-size_t append(size_t length, const char *text) {
-    printableCopy(lostLine + length, lineLimit - 1 - length, text);
+void makeLostLine(const char *display) {
+    static const char prefix[] = "simple-demo: lost the connection to the X display ";
+    printableCopy(lostLine, lineLimit - 1, prefix);
+    size_t length = sizeof prefix - 1;
+    printableCopy(lostLine + length, lineLimit - 1 - length, display);
     while (lostLine[length] != '\0') {
         ++length;
     }
-    return length;
+    lostLine[length++] = '\n';
+    lostLineLength = length;
 }
 
-// Writes the whole line on standard error, across short writes and interrupts.
-void writeLine(size_t length) {
-    for (size_t done = 0; done < length;) {
-        const ssize_t n = write(2, lostLine + done, length - done);
+// Writes the line on standard error, across short writes and interrupts, and ends at once.
+// Only calls that hold wherever the loss is found, as in a signal handler.
+[[noreturn]] void endWithLostLine() {
+    for (size_t done = 0; done < lostLineLength;) {
+        const ssize_t n = write(2, lostLine + done, lostLineLength - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return; // nowhere to tell it; ending still matters
+            break; // nowhere to tell it; ending still matters
         }
         done += static_cast<size_t>(n);
     }
+    _exit(1);
 }
 
 // Xlib's I/O error handler, called with Xlib's and maybe the GL driver's locks held, at any
-// point from opening the display on. Only calls that hold under those locks, as in a signal
-// handler: the line is built by hand and written with write(), then the process ends with
-// _exit(), since returning to Xlib would have it print its own report and call exit(), whose
-// clean-up reaches for the lost display and for the locks this call may hold.
-int endOnLostConnection(void *display) {
-    const char *name = displayString == nullptr ? displayAtStart : displayString(display);
-    size_t length = append(0, "simple-demo: lost the connection to the X display ");
-    length = append(length, name == nullptr ? "(unnamed)" : name);
-    lostLine[length++] = '\n';
-    writeLine(length);
-    _exit(1);
+// point from opening the display on. Returning would have Xlib print its own report, by errno,
+// and call exit(), whose clean-up reaches for the lost display and for locks this call holds.
+int endOnLostConnection(void *) {
+    endWithLostLine();
+}
+
+// A stream socket whose other end has closed or failed: the window system's connection once the
+// server is gone (the viewer has no other socket).
+bool peerGone(int fd) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
+        return false;
+    }
+    pollfd watched = {fd, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// Whether the window system's connection has been lost: some descriptor is a socket whose
+// other end is gone.
+bool displayLost() {
+    for (int fd = 0; fd < descriptorLimit; ++fd) {
+        if (peerGone(fd)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The GL driver reads some replies straight from the connection and, once it is lost, follows
+// the null reply it gets. Such a fault ends the viewer as a lost display does; any other fault
+// goes to the handler there was before, as the same instruction faults again on return.
+void endOnFaultOfLostConnection(int) {
+    if (displayLost()) {
+        endWithLostLine();
+    }
+    sigaction(SIGSEGV, &faultAction, nullptr);
+}
+
+// The toolkit's fatal errors: its own line and status 1, as it would print and end, unless the
+// display is lost, when the line about that stands alone (a window whose GL context could not
+// be made for want of a display, say).
+void endOnToolkitError(const char *format, va_list arguments) {
+    if (displayLost()) {
+        endWithLostLine();
+    }
+    std::fprintf(stderr, "freeglut (%s): ", programName);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+const char *displayToOpen(int argc, char **argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) {
+            return argv[i + 1];
+        }
+    }
+    const char *display = std::getenv("DISPLAY");
+    return display == nullptr ? "" : display;
 }
 
 } // namespace
 
-// The handler is Xlib's, process-wide, and the toolkit sets none of its own, so setting it
-// before the toolkit opens the display covers window creation too. Xlib's functions are looked
-// up at run time: the viewer links no more than the toolkit and GL, which bring Xlib along.
-void endOnLostDisplay() {
+// Xlib's handler is process-wide and the toolkit sets none, so setting it before the toolkit
+// opens the display covers window creation too; the fault handler and the toolkit's error
+// handler see the lost display there as well. Xlib's setter is looked up at run time: the viewer
+// links no more than the toolkit and GL, which bring Xlib along.
+void endOnLostDisplay(int argc, char **argv) {
     const auto setHandler =
         reinterpret_cast<SetIoErrorHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
     if (setHandler == nullptr) {
         return; // no Xlib: no X display to lose
     }
-    displayString = reinterpret_cast<DisplayString>(dlsym(RTLD_DEFAULT, "XDisplayString"));
-    displayAtStart = std::getenv("DISPLAY");
+    makeLostLine(displayToOpen(argc, argv));
+    programName = argc > 0 ? argv[0] : "";
     setHandler(endOnLostConnection);
+    glutInitErrorFunc(endOnToolkitError);
+    struct sigaction onFault = {};
+    onFault.sa_handler = endOnFaultOfLostConnection;
+    sigemptyset(&onFault.sa_mask);
+    sigaction(SIGSEGV, &onFault, &faultAction);
 }
 
 void endViewer(int status) {
