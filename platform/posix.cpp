@@ -67,8 +67,9 @@ char lostLine[lineLimit];
 size_t lostLineLength = 0;
 // The name the toolkit's messages give the program.
 const char *programName = "";
-// What SIGSEGV did before, for a fault that is not the lost display's.
+// What SIGSEGV and SIGPIPE did before, for those that are not the lost display's.
 struct sigaction faultAction;
+struct sigaction pipeAction;
 
 void makeLostLine(const char *display) {
     static const char prefix[] = "simple-demo: lost the connection to the X display ";
@@ -129,13 +130,17 @@ bool displayLost() {
 }
 
 // The GL driver reads some replies straight from the connection and, once it is lost, follows
-// the null reply it gets. Such a fault ends the viewer as a lost display does; any other fault
-// goes to the handler there was before, as the same instruction faults again on return.
-void endOnFaultOfLostConnection(int) {
+// the null reply it gets; a request written after the server has gone raises SIGPIPE. Either
+// ends the viewer as a lost display does. Any other such signal gets the action there was
+// before: a fault happens again on return, a SIGPIPE is raised again.
+void endOnSignalOfLostConnection(int signal) {
     if (displayLost()) {
         endWithLostLine();
     }
-    sigaction(SIGSEGV, &faultAction, nullptr);
+    sigaction(signal, signal == SIGSEGV ? &faultAction : &pipeAction, nullptr);
+    if (signal != SIGSEGV) {
+        raise(signal); // delivered once this handler returns
+    }
 }
 
 // The toolkit's fatal errors: its own line and status 1, as it would print and end, unless the
@@ -164,7 +169,7 @@ const char *displayToOpen(int argc, char **argv) {
 } // namespace
 
 // Xlib's handler is process-wide and the toolkit sets none, so setting it before the toolkit
-// opens the display covers window creation too; the fault handler and the toolkit's error
+// opens the display covers window creation too; the signal handlers and the toolkit's error
 // handler see the lost display there as well. Xlib's setter is looked up at run time: the viewer
 // links no more than the toolkit and GL, which bring Xlib along.
 void endOnLostDisplay(int argc, char **argv) {
@@ -177,10 +182,11 @@ void endOnLostDisplay(int argc, char **argv) {
     programName = argc > 0 ? argv[0] : "";
     setHandler(endOnLostConnection);
     glutInitErrorFunc(endOnToolkitError);
-    struct sigaction onFault = {};
-    onFault.sa_handler = endOnFaultOfLostConnection;
-    sigemptyset(&onFault.sa_mask);
-    sigaction(SIGSEGV, &onFault, &faultAction);
+    struct sigaction onSignal = {};
+    onSignal.sa_handler = endOnSignalOfLostConnection;
+    sigemptyset(&onSignal.sa_mask);
+    sigaction(SIGSEGV, &onSignal, &faultAction);
+    sigaction(SIGPIPE, &onSignal, &pipeAction);
 }
 
 void endViewer(int status) {

@@ -147,7 +147,7 @@ lose_display() {
         lines="$lines toolkit's" # the server ended before the viewer reached it
     else
         fail "$moment, run $runs: the viewer's standard error is not the one line expected" \
-            "(\"$ours\"): \"$errors\""
+            "(\"$ours\"): \"$errors\" (it ended with status $status)"
     fi
     [ "$status" -eq 1 ] ||
         fail "$moment, run $runs: the viewer ended with status $status, not 1; it printed: $errors"
