@@ -9,8 +9,9 @@ load ../support/script_stubs
 
 # How long the viewer may take to end once its server is told to end.
 exit_bound_ms=1000
-# Kills spread across start-up, from the viewer's start to past its first frame: window
-# creation takes about a sixth of that span, so several of them land inside it.
+# Kills spread across start-up, from the viewer's start to past the start of its event loop,
+# which comes at about a third of the time the driver takes to see its first frame: window
+# creation takes a sixth to a fifth of that, so several of them land inside it.
 startup_runs=40
 
 setup() {
@@ -203,7 +204,7 @@ reach() {
     lose_display "during start-up"
     local i offset
     for i in $(seq 0 $((startup_runs - 1))); do
-        offset=$((i * span / (startup_runs - 8))) # the last few past the first frame
+        offset=$((i * span / 3 / (startup_runs - 8))) # the last few in the event loop
         start_server
         start_viewer
         sleep "$((offset / 1000)).$(printf %03d $((offset % 1000)))"
