@@ -132,15 +132,17 @@ bool displayLost() {
 // The GL driver reads some replies straight from the connection and, once it is lost, follows
 // the null reply it gets; a request written after the server has gone raises SIGPIPE. Either
 // ends the viewer as a lost display does. Any other such signal gets the action there was
-// before: a fault happens again on return, a SIGPIPE is raised again.
-void endOnSignalOfLostConnection(int signal) {
+// before: a fault happens again on return, a signal sent is raised again.
+void endOnSignalOfLostConnection(int signal, siginfo_t *info, void *) {
+    const int savedErrno = errno;
     if (displayLost()) {
         endWithLostLine();
     }
     sigaction(signal, signal == SIGSEGV ? &faultAction : &pipeAction, nullptr);
-    if (signal != SIGSEGV) {
+    if (signal != SIGSEGV || info->si_code <= 0) {
         raise(signal); // delivered once this handler returns
     }
+    errno = savedErrno;
 }
 
 // The toolkit's fatal errors: its own line and status 1, as it would print and end, unless the
@@ -183,10 +185,15 @@ void endOnLostDisplay(int argc, char **argv) {
     setHandler(endOnLostConnection);
     glutInitErrorFunc(endOnToolkitError);
     struct sigaction onSignal = {};
-    onSignal.sa_handler = endOnSignalOfLostConnection;
+    onSignal.sa_sigaction = endOnSignalOfLostConnection;
+    onSignal.sa_flags = SA_SIGINFO;
     sigemptyset(&onSignal.sa_mask);
     sigaction(SIGSEGV, &onSignal, &faultAction);
-    sigaction(SIGPIPE, &onSignal, &pipeAction);
+    // Where SIGPIPE is ignored, a write to the lost server fails instead and Xlib reports it.
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    if (pipeAction.sa_handler != SIG_IGN) {
+        sigaction(SIGPIPE, &onSignal, nullptr);
+    }
 }
 
 void endViewer(int status) {
