@@ -11,7 +11,7 @@ load ../support/script_stubs
 exit_bound_ms=1000
 # Kills spread across start-up, from the viewer's start to past the start of its event loop,
 # which comes at about a third of the time the driver takes to see its first frame: window
-# creation takes a sixth to a fifth of that, so several of them land inside it.
+# creation takes a fifth to a third of the time before the loop, so several land inside it.
 startup_runs=40
 
 setup() {
