@@ -17,9 +17,11 @@ FILE *openForReading(const char *path);
 // trailing '/'); false when it cannot be found or does not fit in `size` bytes.
 bool executableFolder(char *folder, size_t size);
 
-// Once the window is open: when the window system's connection is lost (the X server ended),
-// the viewer ends with status 1 after the X library's own line about it, and prints no more.
-void endQuietlyOnLostDisplay();
+// Call before the toolkit opens the display, with main's arguments (the toolkit's -display
+// option among them). Whenever the window system's connection is lost after that (the X server
+// ended, the connection broke), at whatever point the viewer is, it prints one line of its own
+// naming the display and ends at once with status 1, running none of exit's clean-up.
+void endOnLostDisplay(int argc, char **argv);
 
 // Ends the viewer with `status`, as exit does. In a browser page the toolkit's timers would
 // keep a plain exit from ending anything, so there it ends the runtime outright.

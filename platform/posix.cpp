@@ -1,11 +1,18 @@
 // The platform layer on Linux and other POSIX systems.
 #include "platform/platform.h"
+#include "platform/printable.h"
 
+#include <GL/freeglut.h>
 #include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 void openStandardStreams() {
@@ -49,42 +56,144 @@ bool executableFolder(char *folder, size_t size) {
 namespace {
 
 using IoErrorHandler = int (*)(void *display);
-IoErrorHandler toolkitHandler = nullptr;
-bool displayLost = false;
+using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 
-int noteLostDisplay(void *display) {
-    displayLost = true;
-    return toolkitHandler(display);
+constexpr size_t lineLimit = 512;
+constexpr int descriptorLimit = 1024;
+
+// The line about a lost display, made at start: the display the toolkit opens is the one its
+// -display option names, else DISPLAY's.
+char lostLine[lineLimit];
+size_t lostLineLength = 0;
+// The name the toolkit's messages give the program.
+const char *programName = "";
+// What SIGSEGV and SIGPIPE did before, for those that are not the lost display's.
+struct sigaction faultAction;
+struct sigaction pipeAction;
+
+void makeLostLine(const char *display) {
+    static const char prefix[] = "simple-demo: lost the connection to the X display ";
+    printableCopy(lostLine, lineLimit - 1, prefix);
+    size_t length = sizeof prefix - 1;
+    printableCopy(lostLine + length, lineLimit - 1 - length, display);
+    while (lostLine[length] != '\0') {
+        ++length;
+    }
+    lostLine[length++] = '\n';
+    lostLineLength = length;
 }
 
-void endAtOnceIfLost() {
-    if (displayLost) {
-        _exit(1);
+// Writes the line on standard error, across short writes and interrupts, and ends at once.
+// Only calls that hold wherever the loss is found, as in a signal handler.
+[[noreturn]] void endWithLostLine() {
+    for (size_t done = 0; done < lostLineLength;) {
+        const ssize_t n = write(2, lostLine + done, lostLineLength - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break; // nowhere to tell it; ending still matters
+        }
+        done += static_cast<size_t>(n);
     }
+    _exit(1);
+}
+
+// Xlib's I/O error handler, called with Xlib's and maybe the GL driver's locks held, at any
+// point from opening the display on. Returning would have Xlib print its own report, by errno,
+// and call exit(), whose clean-up reaches for the lost display and for locks this call holds.
+int endOnLostConnection(void *) {
+    endWithLostLine();
+}
+
+// A stream socket whose other end has closed or failed: the window system's connection once the
+// server is gone (the viewer has no other socket).
+bool peerGone(int fd) {
+    int type = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) {
+        return false;
+    }
+    pollfd watched = {fd, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// Whether the window system's connection has been lost: some descriptor is a socket whose
+// other end is gone.
+bool displayLost() {
+    for (int fd = 0; fd < descriptorLimit; ++fd) {
+        if (peerGone(fd)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The GL driver reads some replies straight from the connection and, once it is lost, follows
+// the null reply it gets; a request written after the server has gone raises SIGPIPE. Either
+// ends the viewer as a lost display does. Any other such signal gets the action there was
+// before: a fault happens again on return, a signal sent is raised again.
+void endOnSignalOfLostConnection(int signal, siginfo_t *info, void *) {
+    const int savedErrno = errno;
+    if (displayLost()) {
+        endWithLostLine();
+    }
+    sigaction(signal, signal == SIGSEGV ? &faultAction : &pipeAction, nullptr);
+    if (signal != SIGSEGV || info->si_code <= 0) {
+        raise(signal); // delivered once this handler returns
+    }
+    errno = savedErrno;
+}
+
+// The toolkit's fatal errors: its own line and status 1, as it would print and end, unless the
+// display is lost, when the line about that stands alone (a window whose GL context could not
+// be made for want of a display, say).
+void endOnToolkitError(const char *format, va_list arguments) {
+    if (displayLost()) {
+        endWithLostLine();
+    }
+    std::fprintf(stderr, "freeglut (%s): ", programName);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+const char *displayToOpen(int argc, char **argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) {
+            return argv[i + 1];
+        }
+    }
+    const char *display = std::getenv("DISPLAY");
+    return display == nullptr ? "" : display;
 }
 
 } // namespace
 
-// When the X server goes away, Xlib's handler prints its own line ("X connection to :1 broken")
-// and ends the program with exit(1); the clean-up that exit runs then has the GL driver reach
-// for the lost display, and Xlib prints a second, misleading line (an extension "missing on
-// display"). So a handler of the viewer's own notes the loss and hands over to Xlib's, whose
-// report stays as it was, and an exit hook registered after the driver's clean-up (so run
-// before it) ends the program with _exit(1) once the display is lost. Xlib's setter is looked
-// up at run time: the viewer links no more than the toolkit and GL.
-void endQuietlyOnLostDisplay() {
-    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+// Xlib's handler is process-wide and the toolkit sets none, so setting it before the toolkit
+// opens the display covers window creation too; the signal handlers and the toolkit's error
+// handler see the lost display there as well. Xlib's setter is looked up at run time: the viewer
+// links no more than the toolkit and GL, which bring Xlib along.
+void endOnLostDisplay(int argc, char **argv) {
     const auto setHandler =
         reinterpret_cast<SetIoErrorHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
     if (setHandler == nullptr) {
-        return;
+        return; // no Xlib: no X display to lose
     }
-    toolkitHandler = setHandler(noteLostDisplay);
-    if (toolkitHandler == nullptr) { // none to hand over to: leave Xlib's default alone
-        setHandler(nullptr);
-        return;
+    makeLostLine(displayToOpen(argc, argv));
+    programName = argc > 0 ? argv[0] : "";
+    setHandler(endOnLostConnection);
+    glutInitErrorFunc(endOnToolkitError);
+    struct sigaction onSignal = {};
+    onSignal.sa_sigaction = endOnSignalOfLostConnection;
+    onSignal.sa_flags = SA_SIGINFO;
+    sigemptyset(&onSignal.sa_mask);
+    sigaction(SIGSEGV, &onSignal, &faultAction);
+    // Where SIGPIPE is ignored, a write to the lost server fails instead and Xlib reports it.
+    sigaction(SIGPIPE, nullptr, &pipeAction);
+    if (pipeAction.sa_handler != SIG_IGN) {
+        sigaction(SIGPIPE, &onSignal, nullptr);
     }
-    std::atexit(endAtOnceIfLost);
 }
 
 void endViewer(int status) {

@@ -18,7 +18,7 @@ bool executableFolder(char *, size_t) {
 }
 
 // A page's canvas cannot lose its display.
-void endQuietlyOnLostDisplay() {}
+void endOnLostDisplay(int, char **) {}
 
 // Ends the runtime even while the toolkit's idle timer runs, so the page's onExit hears the
 // status; what it throws to unwind the call is caught by the page.

@@ -52,7 +52,7 @@ bool executableFolder(char *folder, size_t size) {
 }
 
 // Windows reports a lost window system in its own way; nothing to change here.
-void endQuietlyOnLostDisplay() {}
+void endOnLostDisplay(int, char **) {}
 
 void endViewer(int status) {
     std::exit(status);

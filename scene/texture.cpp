@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "scene/state.h"
+#include "platform/printable.h"
 #include "scene/ppm.h"
+#include "scene/state.h"
 
 namespace {
 
@@ -29,20 +30,9 @@ bool fits(int written) {
     return written > 0 && written < static_cast<int>(pathLimit);
 }
 
-// Copies a path for printing: control bytes, a newline among them, show as '?' so that a report
-// stays one line; every other byte, UTF-8 included, is kept.
-void printable(char *out, const char *in) {
-    size_t i = 0;
-    for (; in[i] != '\0' && i < pathLimit - 1; ++i) {
-        const auto c = static_cast<unsigned char>(in[i]);
-        out[i] = c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
-    }
-    out[i] = '\0';
-}
-
 void setLocation(Location &location, const char *folder) {
     location.reason = 0;
-    printable(location.folder, folder);
+    printableCopy(location.folder, pathLimit, folder);
     if (!fits(std::snprintf(location.path, pathLimit, "%s/%s", folder, textureFile)) ||
         !fits(std::snprintf(location.name, pathLimit, "%s/%s", location.folder, textureFile))) {
         location.reason = ENAMETOOLONG;
