@@ -20,10 +20,12 @@ touch build/CMakeCache.txt build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake build/
     mkdir -p "$TMPDIR"
 }
 
-# A checkout at path $1 with the Makefile, the presets and a package check that finds all.
+# A checkout at path $1 with the Makefile, the presets, the script that reads their folders and
+# a package check that finds all.
 checkout() {
     mkdir -p "$1/tools/run"
     cp "$ROOT/Makefile" "$ROOT/CMakePresets.json" "$1/"
+    cp "$ROOT/tools/run/build-folders.sh" "$1/tools/run/"
     printf '#!/bin/sh\n' >"$1/tools/run/ensure-packages.sh"
     chmod +x "$1/tools/run/ensure-packages.sh"
 }
