@@ -25,8 +25,8 @@ check() {
         assert_failure
         assert_output "check-doc-names: $page $line"
     done <<'CASES'
-scene/gone.cpp|names scene/gone.cpp, which git does not track
-tests/gone/|names tests/gone/, which git does not track
+scene/gone.cpp|names scene/gone.cpp, which is not in the tree
+tests/gone/|names tests/gone/, which is not in the tree
 PlaceRun.NoSuchCheck|names the test PlaceRun.NoSuchCheck, which ctest does not list
 NoSuchSuite.*|names the test NoSuchSuite.*, which ctest does not list
 CASES

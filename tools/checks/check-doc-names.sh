@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks that what the README and the docs name in code spans still exists: every path into the
-# project's own folders (`scene/frame.cpp`, `tests/support/`) is a file or folder git tracks, and
+# project's own folders (`scene/frame.cpp`, `tests/support/`) is a file or folder of the tree, and
 # every test a page names (`PlaceRun.EscQuitsWhileTheSlideRuns`, `PageRun.*`) is one of those
 # CTest lists for the given build folder. It prints how many of each it checked and fails, one
 # line a stale name, when one is gone, or when it found none at all.
@@ -18,13 +18,22 @@ fi
 work=$(temp_folder check-doc-names)
 trap 'rm -rf "$work"' EXIT
 
-git -C "$root" ls-files >"$work/files"
-# A folder counts as tracked when some tracked file lies below it.
-sed -n 's|/[^/]*$|/|p' "$work/files" | awk -F/ '{ p = ""; for (i = 1; i < NF; i++) { p = p $i "/"; print p } }' |
-    sort -u >"$work/folders"
-cut -d/ -f1 "$work/folders" | sort -u >"$work/tops"
+# The project's own top folders; a copy of the tree without git (a source package, a fresh root)
+# is read as it stands.
+(cd "$root" && for folder in */ .*/; do echo "${folder%/}"; done) | grep -vx '\.\|\.\.\|\.git' >"$work/tops"
+# What builds leave in the tree, as .gitignore names it, one pattern a line.
+sed -n 's|^/||; /^[^#]/p' "$root/.gitignore" >"$work/ignored"
 ctest --test-dir "$build" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p' >"$work/tests"
 [ -s "$work/tests" ] || { echo "check-doc-names: ctest lists no test in $build (configure and build it first)" >&2; exit 1; }
+
+# left_by_builds PATH: whether PATH is, or lies in, what .gitignore says builds leave.
+left_by_builds() {
+    while IFS= read -r pattern; do
+        # shellcheck disable=SC2254 # the pattern is .gitignore's glob
+        case $1 in $pattern | $pattern/* | ${pattern%/}/*) return 0 ;; esac
+    done <"$work/ignored"
+    return 1
+}
 
 # Code spans outside fenced blocks, one a line, as PAGE<TAB>SPAN.
 spans() {
@@ -61,13 +70,12 @@ while IFS="$tab" read -r page span; do
         ;;
     *[!A-Za-z0-9_./-]*) continue ;; # a pattern or a placeholder, not one path
     */*)
-        # A path into the project's own folders (installed paths are not), tracked by git, or a
-        # build's output there: in the build folder, or a leftover git is told to ignore.
+        # A path into the project's own folders (installed paths are not): in the tree, or a
+        # build's output there: in the build folder, or a leftover .gitignore names.
         grep -qx "${span%%/*}" "$work/tops" || continue
         paths=$((paths + 1))
-        grep -qx "$span" "$work/files" || grep -qx "$span" "$work/folders" ||
-            [ -e "$build/$span" ] || git -C "$root" check-ignore -q --no-index "$span" || {
-            echo "check-doc-names: ${page#"$root"/} names $span, which git does not track" >&2
+        [ -e "$root/$span" ] || [ -e "$build/$span" ] || left_by_builds "$span" || {
+            echo "check-doc-names: ${page#"$root"/} names $span, which is not in the tree" >&2
             stale=$((stale + 1))
         }
         ;;
