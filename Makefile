@@ -224,10 +224,11 @@ web:
 serve-web:
 	node web/serve-web.mjs $(WEB_BUILD)/site
 
-# puppeteer-core, at the version package-lock.json pins, for the browser checks.
+# puppeteer-core, at the version package-lock.json pins, for the browser checks, installed by
+# npm: Debian's npm package when the machine's node has none (tools/packages/npm.txt).
 BROWSER_DRIVER = driver/browser
 $(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-lock.json
-	@command -v npm >/dev/null || { echo "the browser checks need npm: apt-get install npm"; exit 1; }
+	@command -v npm >/dev/null || tools/run/ensure-packages.sh tools/packages/npm.txt
 	cd $(BROWSER_DRIVER) && npm ci --no-audit --no-fund
 
 # The page checked in headless browsers through the viewer driver's browser back end, beside the

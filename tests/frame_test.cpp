@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>

@@ -25,10 +25,17 @@ setup)
     echo "wine-run: unpacked $zip into $unpacked"
     rm -rf "$run"
     mkdir -p "$WINEPREFIX"
-    # No output of ours is held by Wine's processes, so that CTest sees this step end.
-    "$wineserver" -p20 </dev/null >/dev/null 2>&1
-    if ! timeout 120 wine wineboot --init </dev/null >/dev/null 2>&1; then
-        echo "wine-run: wineboot --init did not finish within 120 s" >&2
+    # No output of ours is held by Wine's processes, so that CTest sees this step end: theirs
+    # goes to a log, shown when a step fails. The server starts without TMPDIR: Wine 10's
+    # (Debian 13) aborts with "free(): invalid pointer" whenever it is set; Wine 8's does not.
+    if ! env -u TMPDIR "$wineserver" -p20 </dev/null >"$run/wine.log" 2>&1; then
+        echo "wine-run: the Wine server did not start:" >&2
+        cat "$run/wine.log" >&2
+        exit 1
+    fi
+    if ! timeout 120 wine wineboot --init </dev/null >>"$run/wine.log" 2>&1; then
+        echo "wine-run: wineboot --init failed or did not finish within 120 s:" >&2
+        cat "$run/wine.log" >&2
         exit 1
     fi
     echo "wine-run: made $WINEPREFIX"

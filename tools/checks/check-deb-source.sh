@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian source package (debian/) built the way a Debian developer builds it: dpkg-buildpackage
-# in a fresh bookworm root holding only what `apt-get build-dep` installs. First with the
+# in a fresh root of the machine's own Debian release holding only what `apt-get build-dep` installs. First with the
 # nocheck option and profile, from the Build-Depends that profile keeps; then, with the rest of
 # the Build-Depends added, in full, its test suite run by dh_auto_test. Then:
 # - lintian --pedantic finds no tag in the full build's .changes;
@@ -19,6 +19,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(temp_folder deb-source)
 native=$work/native
 cross=$work/cross
+release=$(machine_release)
 trap 'remove_root "$native" "$cross" && rm -rf "$work"' EXIT
 
 fail() {
@@ -75,10 +76,10 @@ diff -u "$work/sources.list" "$work/tarball.list" >&2 ||
 step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, no build output"
 
 # mmdebstrap leaves no package lists behind.
-fresh_root "$native"
+fresh_root "$release" "$native"
 in_root "$native" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$native/src/control"
-step_done "a fresh bookworm root, recommends off"
+step_done "a fresh $release root, recommends off"
 
 in_root "$native" /src/control "apt-get build-dep -qq -y -Pnocheck ./ >/dev/null"
 build_in "$native" nocheck "nocheck $jobs" -Pnocheck
@@ -120,7 +121,7 @@ grep -q '^No differences in' "$work/reprotest.log" || { tail -n 20 "$work/reprot
 step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under varied conditions, no difference"
 
 # The arm64 cross build, in a root of its own: multiarch changes the dpkg it is added to.
-fresh_root "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
+fresh_root "$release" "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
 in_root "$cross" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$cross/src/control"
 in_root "$cross" /src/control "apt-get build-dep -qq -y -aarm64 -Pcross,nocheck ./ >/dev/null"
