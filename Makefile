@@ -193,16 +193,18 @@ check-foreign-install-armhf: build
 	@tools/run/ensure-packages.sh tools/packages/armhf.txt
 	tools/run/with-display.sh tools/checks/check-foreign-install.sh armhf $(ARMHF_BUILD) $(BUILD)
 
-# The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
-# new minimal machine: ./test, then ./run ended by ESC (as root; see tools/checks/check-fresh.sh).
+# The README's two commands in a fresh root of each Debian release (12 bookworm, 13 trixie; or
+# FRESH_RELEASES=...), recommended packages off, as on a new minimal machine: ./test, then ./run
+# ended by ESC (as root; see tools/checks/check-fresh.sh).
+FRESH_RELEASES ?= bookworm trixie
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
-	tools/checks/check-fresh.sh
+	tools/checks/check-fresh.sh $(FRESH_RELEASES)
 
-# The Debian source package (debian/) built by dpkg-buildpackage in fresh bookworm roots from its
-# Build-Depends, with and without its tests, natively and cross for arm64, then held to lintian,
-# reprotest and the CPack packages of make package and make arm64 (as root; see
-# tools/checks/check-deb-source.sh).
+# The Debian source package (debian/) built by dpkg-buildpackage in fresh roots of the machine's
+# own Debian release from its Build-Depends, with and without its tests, natively and cross for
+# arm64, then held to lintian, reprotest and the CPack packages of make package and make arm64
+# (as root; see tools/checks/check-deb-source.sh).
 .PHONY: deb-source
 deb-source: package arm64
 	@tools/run/ensure-packages.sh tools/packages/deb-source.txt

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
+#include "scene/state.h"
 #include "scene/texture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/test_folder.h"

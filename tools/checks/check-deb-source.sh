@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian source package (debian/) built the way a Debian developer builds it: dpkg-buildpackage
-# in a fresh root of the machine's own Debian release holding only what `apt-get build-dep` installs. First with the
-# nocheck option and profile, from the Build-Depends that profile keeps; then, with the rest of
-# the Build-Depends added, in full, its test suite run by dh_auto_test. Then:
+# in a fresh root of the machine's own Debian release holding only what `apt-get build-dep`
+# installs. First with the nocheck option and profile, from the Build-Depends that profile
+# keeps; then, with the rest of the Build-Depends added, in full, its test suite run by
+# dh_auto_test. Then:
 # - lintian --pedantic finds no tag in the full build's .changes;
 # - the nocheck .deb is byte-identical to the full build's;
 # - the .deb has the paths, modes, Depends and files (the viewer aside) of CPack's package;
