@@ -22,8 +22,12 @@ if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$asked" ]; then
     exit 0
 fi
 
-sources=/etc/apt/sources.list.d/debian.sources
-[ -f "$sources" ] || sources=/etc/apt/sources.list
+# The machine's Debian sources: debian.sources on an installed system, sources.list on an older
+# one, the one file mmdebstrap writes (0000SUITE.sources) in a root it made.
+for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list \
+    /etc/apt/sources.list.d/*.sources; do
+    [ ! -s "$sources" ] || break
+done
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 rm -rf "$root"
