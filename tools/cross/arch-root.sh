@@ -51,5 +51,11 @@ rm -rf "$control"'
 echo "arch-root: unpacking $(echo "$wanted" | wc -l) $arch packages and what they need into $root"
 mmdebstrap --quiet --arch="$arch" --variant=extract --include="$(echo "$wanted" | paste -sd,)" \
     --extract-hook="$gather" "$suite" "$root" "$sources" </dev/null
+# Merged /usr's links, as an installed system has them: from Debian 13 on the packages put
+# their files (the dynamic loader among them) under /usr alone and base-files, which is not
+# unpacked here, holds the /lib link that the ELF interpreter path goes through.
+for folder in bin sbin lib; do
+    [ -e "$root/$folder" ] || [ ! -d "$root/usr/$folder" ] || ln -s "usr/$folder" "$root/$folder"
+done
 sort -o "$root/.versions" "$root/.versions"
 echo "$asked" >"$root/.packages"
