@@ -211,16 +211,18 @@ check-foreign-install-armhf: build
 	@tools/run/ensure-packages.sh tools/packages/armhf.txt
 	tools/run/with-display.sh tools/checks/check-foreign-install.sh armhf $(ARMHF_BUILD) $(BUILD)
 
-# The README's two commands in a fresh Debian bookworm root, recommended packages off, as on a
-# new minimal machine: ./test, then ./run ended by ESC (as root; see tools/checks/check-fresh.sh).
+# The README's two commands in a fresh root of each Debian release (12 bookworm, 13 trixie; or
+# FRESH_RELEASES=...), recommended packages off, as on a new minimal machine: ./test, then ./run
+# ended by ESC (as root; see tools/checks/check-fresh.sh).
+FRESH_RELEASES ?= bookworm trixie
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
-	tools/checks/check-fresh.sh
+	tools/checks/check-fresh.sh $(FRESH_RELEASES)
 
-# The Debian source package (debian/) built by dpkg-buildpackage in fresh bookworm roots from its
-# Build-Depends, with and without its tests, natively and cross for arm64, then held to lintian,
-# reprotest and the CPack packages of make package and make arm64 (as root; see
-# tools/checks/check-deb-source.sh).
+# The Debian source package (debian/) built by dpkg-buildpackage in fresh roots of the machine's
+# own Debian release from its Build-Depends, with and without its tests, natively and cross for
+# arm64, then held to lintian, reprotest and the CPack packages of make package and make arm64
+# (as root; see tools/checks/check-deb-source.sh).
 .PHONY: deb-source
 deb-source: package arm64
 	@tools/run/ensure-packages.sh tools/packages/deb-source.txt
@@ -242,10 +244,11 @@ web:
 serve-web:
 	node web/serve-web.mjs $(WEB_BUILD)/site
 
-# puppeteer-core, at the version package-lock.json pins, for the browser checks.
+# puppeteer-core, at the version package-lock.json pins, for the browser checks, installed by
+# npm: Debian's npm package when the machine's node has none (tools/packages/npm.txt).
 BROWSER_DRIVER = driver/browser
 $(BROWSER_DRIVER)/node_modules/.package-lock.json: $(BROWSER_DRIVER)/package-lock.json
-	@command -v npm >/dev/null || { echo "the browser checks need npm: apt-get install npm"; exit 1; }
+	@command -v npm >/dev/null || tools/run/ensure-packages.sh tools/packages/npm.txt
 	cd $(BROWSER_DRIVER) && npm ci --no-audit --no-fund
 
 # The page checked in headless browsers through the viewer driver's browser back end, beside the

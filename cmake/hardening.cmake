@@ -10,10 +10,20 @@ if(NOT DPKG_BUILDFLAGS)
   return()
 endif()
 
+# The set is the target's: a cross tool chain file names its Debian architecture, which
+# dpkg-architecture makes the host (its compiler as CC, which dpkg-architecture checks) that
+# dpkg-buildflags answers for. From dpkg 1.22 (Debian 13) on the sets differ: amd64 gains
+# -fcf-protection, which the ARM compilers refuse. With no architecture named, the host is the
+# one dpkg-architecture finds (dpkg-buildpackage's own, in a cross build of the source package).
+set(for_target)
+if(DEBIAN_ARCHITECTURE)
+  set(for_target CC=${CMAKE_CXX_COMPILER} dpkg-architecture -a${DEBIAN_ARCHITECTURE} -c)
+endif()
+
 function(debian_flags kind out)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
-            ${DPKG_BUILDFLAGS} --get ${kind}
+            ${for_target} ${DPKG_BUILDFLAGS} --get ${kind}
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(flags UNIX_COMMAND "${flags}")
   list(FILTER flags EXCLUDE REGEX "^-g$|^-O|^-ffile-prefix-map=")

@@ -2,16 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/projection.h"
 #include "scene/setup.h"
+#include "scene/state.h"
 #include "tests/support/board_error_wrap.h"
 #include "tests/support/case_name.h"
 #include "tests/support/fixture_texture.h"

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "scene/state.h"
 #include "driver/gl_window.h"
+#include "scene/state.h"
 #include "scene/texture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/test_folder.h"

@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 const std::string exe = SIMPLE_DEMO_EXE;
 constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
 
-// The run's Wine, as tests/support/wine-run.sh made it: its server socket and prefix sit in
-// one folder of the run's temporary root. Taken from TMPDIR once, before it points there.
+// The run's Wine, as tests/support/wine-run.sh made it: its prefix sits in a folder of the
+// run's temporary root; Wine itself runs without TMPDIR (the backend below), so its server
+// socket is in /tmp/.wine-UID.
 void useTheRunsWine() {
     static const std::string folder = tempRoot() + "/simple-demo-wine-run";
-    setenv("TMPDIR", folder.c_str(), 1); // where Debian's Wine keeps its server socket
     setenv("WINEPREFIX", (folder + "/prefix").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1); // no offers to download Mono or Gecko
@@ -69,7 +69,9 @@ Place windowsPlace() {
     p.backend = [](const std::vector<std::string> &wrapper) {
         useTheRunsWine();
         std::vector<std::string> prefix = wrapper;
-        prefix.push_back(onPath("wine"));
+        // Wine 10's programs (Debian 13) abort with "free(): invalid pointer" whenever TMPDIR
+        // is set; Wine 8's (Debian 12) run either way.
+        prefix.insert(prefix.end(), {onPath("env"), "-u", "TMPDIR", onPath("wine")});
         return x11Backend(prefix);
     };
     p.program = exe;

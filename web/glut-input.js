@@ -137,10 +137,11 @@ Object.assign(LibraryManager.library.$GLUT, {
   },
 });
 
+// No glutInit__sig here: the toolkit's own stands. Emscripten 3.1.6 gives it 'vii'; later ones
+// (3.1.69) write pointers as 'p', give it 'vpp', and refuse a library that names another.
 mergeInto(LibraryManager.library, {
   glutInit__deps: ['$Browser', '$GLUT'],
   glutInit__proxy: 'sync',
-  glutInit__sig: 'vii',
   glutInit: function(argcp, argv) {
     GLUT.initTime = Date.now();
     GLUT.listeners().forEach(function(l) { l[0].addEventListener(l[1], l[2], l[3]); });

@@ -58,7 +58,7 @@ commands_come_from() {
 }
 @test "package.txt (make package)" {
     commands_come_from package.txt dpkg-shlibdeps dpkg-buildflags file lintian \
-        desktop-file-validate groff hardening-check diffoscope
+        desktop-file-validate groff hardening-check diffoscope git
 }
 @test "screenshots.txt (make screenshots)" { commands_come_from screenshots.txt convert; }
 @test "fuzz.txt (make fuzz)" { commands_come_from fuzz.txt clang++; }
@@ -72,13 +72,14 @@ commands_come_from() {
 }
 @test "windows.txt (make windows, make test-windows)" {
     commands_come_from windows.txt x86_64-w64-mingw32-g++ x86_64-w64-mingw32-ar dpkg-source \
-        wine wineserver zip
+        wine wineserver zip git
 }
 @test "web.txt (make web, make test-web)" {
     # MiniBrowser lies among WebKitGTK's own files, where the browser driver finds it.
     commands_come_from web.txt emcc emcmake node dpkg-source chromium firefox-esr WebKitWebDriver \
         "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/webkit2gtk-4.1/MiniBrowser"
 }
+@test "npm.txt (make test-web, where node has no npm)" { commands_come_from npm.txt npm; }
 @test "deb-source.txt (make deb-source)" {
     commands_come_from deb-source.txt mmdebstrap lintian dpkg-buildpackage dh reprotest \
         disorderfs faketime sudo diffoscope autopkgtest

@@ -83,11 +83,20 @@ package_id() {
     refute_output "$first"
 }
 
-@test "the page's package id script stops unless there is exactly one id to replace" {
+@test "the page's package id script stops unless there is one random id or none to replace" {
     id=39abacfd-b3fa-4dd9-8b96-42b824a0d486
-    for text in 'var x=1' "{\"package_uuid\":\"$id\"};{\"package_uuid\":\"$id\"}"; do
+    # Two ids, or one in another form: a packager this script does not know.
+    for text in "{\"package_uuid\":\"$id\"};{\"package_uuid\":\"$id\"}" \
+        '{"package_uuid":"sha256-0f1e"}' 'var package_uuid=makeId()'; do
         run package_id "$text" wood-data
         assert_failure
         assert_output --regexp 'web-package-id: [02] package_uuid entries'
     done
+    # No id at all (Emscripten 3.1.69 writes none without --use-preload-cache): left as it was.
+    printf 'var x=1' >"$BATS_TEST_TMPDIR/page.js"
+    printf wood-data >"$BATS_TEST_TMPDIR/page.data"
+    run cmake -Djs="$BATS_TEST_TMPDIR/page.js" -Ddata="$BATS_TEST_TMPDIR/page.data" \
+        -P "$ROOT/cmake/web-package-id.cmake"
+    assert_success
+    [ "$(cat "$BATS_TEST_TMPDIR/page.js")" = 'var x=1' ]
 }

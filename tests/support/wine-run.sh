@@ -3,13 +3,16 @@
 # build's zip into a folder of its own, as a user would, and makes a private Wine (a fresh
 # prefix, its server started) before them; `cleanup` ends the server and removes both after
 # them. With no zip or no Wine there is nothing to make, and the checks report themselves
-# skipped. The Wine lives in $TMPDIR/simple-demo-wine-run, server socket included; should the
-# run be cut short, the server ends by itself 20 s after its last program, and
-# tools/run/test-run.sh ends it with the run.
+# skipped. The Wine's prefix lives in $TMPDIR/simple-demo-wine-run, its server socket in
+# /tmp/.wine-UID (Wine runs without TMPDIR, below); should the run be cut short, the server ends
+# by itself 20 s after its last program, and tools/run/test-run.sh ends it with the run.
 #   wine-run.sh setup ZIP FOLDER | wine-run.sh cleanup FOLDER
 set -eu
 run=${TMPDIR:-/tmp}/simple-demo-wine-run
-export TMPDIR="$run" WINEPREFIX="$run/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine runs without TMPDIR: Wine 10's server and programs (Debian 13) abort with "free(): invalid
+# pointer" whenever it is set, even empty; Wine 8's (Debian 12) kept their socket in it.
+unset TMPDIR
+export WINEPREFIX="$run/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 case "$1" in
@@ -25,10 +28,16 @@ setup)
     echo "wine-run: unpacked $zip into $unpacked"
     rm -rf "$run"
     mkdir -p "$WINEPREFIX"
-    # No output of ours is held by Wine's processes, so that CTest sees this step end.
-    "$wineserver" -p20 </dev/null >/dev/null 2>&1
-    if ! timeout 120 wine wineboot --init </dev/null >/dev/null 2>&1; then
-        echo "wine-run: wineboot --init did not finish within 120 s" >&2
+    # No output of ours is held by Wine's processes, so that CTest sees this step end: theirs
+    # goes to a log, shown when a step fails.
+    if ! "$wineserver" -p20 </dev/null >"$run/wine.log" 2>&1; then
+        echo "wine-run: the Wine server did not start:" >&2
+        cat "$run/wine.log" >&2
+        exit 1
+    fi
+    if ! timeout 120 wine wineboot --init </dev/null >>"$run/wine.log" 2>&1; then
+        echo "wine-run: wineboot --init failed or did not finish within 120 s:" >&2
+        cat "$run/wine.log" >&2
         exit 1
     fi
     echo "wine-run: made $WINEPREFIX"

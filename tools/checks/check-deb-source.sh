@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian source package (debian/) built the way a Debian developer builds it: dpkg-buildpackage
-# in a fresh bookworm root holding only what `apt-get build-dep` installs. First with the
-# nocheck option and profile, from the Build-Depends that profile keeps; then, with the rest of
-# the Build-Depends added, in full, its test suite run by dh_auto_test. Then:
+# in a fresh root of the machine's own Debian release holding only what `apt-get build-dep`
+# installs. First with the nocheck option and profile, from the Build-Depends that profile
+# keeps; then, with the rest of the Build-Depends added, in full, its test suite run by
+# dh_auto_test. Then:
 # - its autopkgtest (debian/tests) passes on the full build's .deb;
 # - lintian --pedantic finds no tag in the full build's .changes;
 # - the nocheck .deb is byte-identical to the full build's;
@@ -20,6 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(temp_folder deb-source)
 native=$work/native
 cross=$work/cross
+release=$(machine_release)
 trap 'remove_root "$native" "$cross" && rm -rf "$work"' EXIT
 
 fail() {
@@ -84,10 +86,10 @@ step_done "the source tarball: the $(wc -l <"$work/sources.list") source files, 
     "(leftovers in the $(echo $folders | wc -w) build folders:" $folders")"
 
 # mmdebstrap leaves no package lists behind.
-fresh_root "$native"
+fresh_root "$release" "$native"
 in_root "$native" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$native/src/control"
-step_done "a fresh bookworm root, recommends off"
+step_done "a fresh $release root, recommends off"
 
 in_root "$native" /src/control "apt-get build-dep -qq -y -Pnocheck ./ >/dev/null"
 build_in "$native" nocheck "nocheck $jobs" -Pnocheck
@@ -133,7 +135,7 @@ grep -q '^No differences in' "$work/reprotest.log" || { tail -n 20 "$work/reprot
 step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under varied conditions, no difference"
 
 # The arm64 cross build, in a root of its own: multiarch changes the dpkg it is added to.
-fresh_root "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
+fresh_root "$release" "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
 in_root "$cross" / "apt-get update -qq"
 "$root/tools/checks/copy-sources.sh" "$cross/src/control"
 in_root "$cross" /src/control "apt-get build-dep -qq -y -aarm64 -Pcross,nocheck ./ >/dev/null"

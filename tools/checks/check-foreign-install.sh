@@ -48,8 +48,12 @@ inside() {
     fi
     arch-test "$arch" >/dev/null || fail "arch-test says $arch programs cannot run here"
 
-    sources=/etc/apt/sources.list.d/debian.sources
-    [ -f "$sources" ] || sources=/etc/apt/sources.list
+    # debian.sources on an installed system, sources.list on an older one, the one file
+    # mmdebstrap writes (0000SUITE.sources) in a root it made.
+    for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list \
+        /etc/apt/sources.list.d/*.sources; do
+        [ ! -s "$sources" ] || break
+    done
     suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
     echo "check-foreign-install: making a Debian $suite root for $arch ($mode binfmt_misc)"
     # A user namespace may not mount sysfs, which the root's package scripts do without.

@@ -22,8 +22,12 @@ if [ -f "$root/.packages" ] && [ "$(cat "$root/.packages")" = "$asked" ]; then
     exit 0
 fi
 
-sources=/etc/apt/sources.list.d/debian.sources
-[ -f "$sources" ] || sources=/etc/apt/sources.list
+# The machine's Debian sources: debian.sources on an installed system, sources.list on an older
+# one, the one file mmdebstrap writes (0000SUITE.sources) in a root it made.
+for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list \
+    /etc/apt/sources.list.d/*.sources; do
+    [ ! -s "$sources" ] || break
+done
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 rm -rf "$root"
@@ -47,5 +51,11 @@ rm -rf "$control"'
 echo "arch-root: unpacking $(echo "$wanted" | wc -l) $arch packages and what they need into $root"
 mmdebstrap --quiet --arch="$arch" --variant=extract --include="$(echo "$wanted" | paste -sd,)" \
     --extract-hook="$gather" "$suite" "$root" "$sources" </dev/null
+# Merged /usr's links, as an installed system has them: from Debian 13 on the packages put
+# their files (the dynamic loader among them) under /usr alone and base-files, which is not
+# unpacked here, holds the /lib link that the ELF interpreter path goes through.
+for folder in bin sbin lib; do
+    [ -e "$root/$folder" ] || [ ! -d "$root/usr/$folder" ] || ln -s "usr/$folder" "$root/$folder"
+done
 sort -o "$root/.versions" "$root/.versions"
 echo "$asked" >"$root/.packages"

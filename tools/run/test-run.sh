@@ -45,7 +45,9 @@ end_group() {
 clean_up() {
     for run in "$root"/simple-demo-wine-*; do
         [ -d "$run/prefix" ] || continue
-        TMPDIR=$run WINEPREFIX=$run/prefix timeout 20 wineserver -k 2>/dev/null 4>&- || true
+        # Without TMPDIR, as tests/support/wine-run.sh runs Wine; its socket folder goes too.
+        env -u TMPDIR WINEPREFIX="$run/prefix" timeout 20 wineserver -k 2>/dev/null 4>&- || true
+        rm -rf "/tmp/.wine-$(id -u)/server-$(stat -c %D "$run/prefix")-$(printf %x "$(stat -c %i "$run/prefix")")"
     done
     rm -rf "$root"
     [ -z "$watcher" ] || { kill "$watcher" 2>/dev/null || true; wait "$watcher" 2>/dev/null || true; }
