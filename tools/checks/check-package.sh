@@ -31,23 +31,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $wait_lock "$deb" >/dev/nu
 installed=true
 dpkg -L simple-demo >"$work/files"
 "$root/tools/checks/check-installed-files.sh" "" /usr "$(dpkg-deb -f "$deb" Version)"
-# Every hardening feature, the control-flow marking (IBT, SHSTK) too where the build could give
-# it: the linker keeps the marking only when every object has it, so it needs -fcf-protection
-# among this architecture's flags and C library start-up files that carry it. Debian 12's dpkg
-# gives no -fcf-protection; Debian 13's does, but the Scrt1.o of both has no marking, so the
-# control-flow line is left out on both today. AArch64's branch protection (BTI, PAC), which
-# Debian 13's hardening-check also asks of an amd64 binary, is no x86 feature: left out where
-# hardening-check knows it.
-skipped=
-if ! DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
-    ! readelf --notes "$(g++ -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
-    skipped=--nocfprotection
-fi
-if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
-    skipped="$skipped --nobranchprotection"
-fi
-echo "check-package: hardening-check${skipped:+ $skipped}"
-hardening-check $skipped /usr/bin/simple-demo
+"$root/tools/checks/check-hardening.sh" /usr/bin/simple-demo
 "$root/tools/checks/check-viewer.sh" "$build/tools/wood-probe" /usr/bin/simple-demo \
     /usr/share/simple-demo/wood.ppm
 
