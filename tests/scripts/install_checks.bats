@@ -106,12 +106,12 @@ CASES
     cp "$ROOT/tools/checks/check-package.sh" "$ROOT/tools/checks/files-left.sh" "$tree/tools/checks/"
     cp "$ROOT/tools/run/temp-folder.sh" "$tree/tools/run/"
     printf '#!/bin/sh\n' >"$tree/tools/checks/check-installed-files.sh"
+    printf '#!/bin/sh\n' >"$tree/tools/checks/check-hardening.sh"
     printf '#!/bin/sh\nexit "${VIEWER_STATUS:-0}"\n' >"$tree/tools/checks/check-viewer.sh"
     chmod +x "$tree/tools/checks/"*.sh
     : >"$BATS_TEST_TMPDIR/build/simple-demo_1.0_amd64.deb"
     setup_stubs
     stub lintian ''
-    stub hardening-check ''
     stub dpkg-deb 'echo 1.0'
     stub dpkg "echo $BATS_TEST_TMPDIR/gone/simple-demo"
     # The check passing, and failing midway (its viewer check), which still purges the package.

@@ -106,7 +106,7 @@ EOF
         assert_output --partial "$expected" || fail "$label"
         [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
-a Wine that cannot start|--test-dir "$stage" --output-on-failure|wineboot --init did not finish
+a Wine that cannot start|--test-dir "$stage" --output-on-failure|wineboot --init failed or did not finish
 no Windows build, the checks skipped|--test-dir "$BUILD_DIR" -L wine|test-run: skipped, though this run is there for it alone: WindowsExecutable.ImportsOnlySystemDlls
 CASES
 }
