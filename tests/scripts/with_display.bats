@@ -3,6 +3,7 @@
 # exit status comes back as it was, signals included; with DISPLAY set the command runs on that
 # display and no server starts; with none a private server starts for the command and goes with
 # it, leaving nothing in TMPDIR; a signal to the wrapper ends the command before the server.
+# With --screens the lanes' servers are more of the same, each its own, named in a resource spec.
 
 load ../support/script_stubs
 
@@ -43,6 +44,64 @@ CASES
     assert_equal "$(ls -A "$TMPDIR")" ''
 }
 
+# The displays a resource spec names, one a line, as ":N".
+spec_displays() {
+    grep -o '"id": "x[0-9]*"' "$1" | sed 's/.*"x\([0-9]*\)"/:\1/'
+}
+
+# The files of the X server at display $1 (its socket, its lock file), each as "PATH@INODE@CHANGED".
+server_files() {
+    stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${1#:}" "/tmp/.X${1#:}-lock" 2>/dev/null || true
+}
+
+# Fails if a file $1 names ("PATH@INODE@CHANGED", as server_files gave it) is still there: a server
+# started since may have taken the number, but its files are other files.
+assert_gone() {
+    for file in $1; do
+        [ "$(stat -c %n@%i@%.9Z "${file%%@*}" 2>/dev/null)" != "$file" ] || fail "left: ${file%%@*}"
+    done
+}
+
+@test "with --screens the lanes' servers are each the command's own, named in the spec, and go with it" {
+    spec=$BATS_TEST_TMPDIR/screens.json
+    # with or without openbox | the screens asked for
+    while IFS='|' read -r manager lanes; do
+        run env -u DISPLAY -u LP_NUM_THREADS "$ROOT/tools/run/with-display.sh" $manager \
+            --screens "$lanes" "$spec" sh -c '
+            echo "$DISPLAY $LP_NUM_THREADS"
+            stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${DISPLAY#:}" "/tmp/.X${DISPLAY#:}-lock" 2>/dev/null
+            grep -o "\"id\": \"x[0-9]*\"" "$1" | sed "s/.*\"x\([0-9]*\)\"/:\1/" |
+                while read -r lane; do
+                    xprop -display "$lane" -root >/dev/null || echo "$lane does not answer"
+                    xprop -display "$lane" -root _NET_SUPPORTING_WM_CHECK
+                    stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${lane#:}" "/tmp/.X${lane#:}-lock" 2>/dev/null
+                done
+            true' sh "$spec"
+        assert_success
+        refute_output --partial 'does not answer'
+        first=${lines[0]% *}
+        assert_equal "${lines[0]#* }" "$((($(nproc) + lanes - 1) / lanes))"
+        displays=$(spec_displays "$spec")
+        assert_equal "$(echo "$displays" | sort -u | grep -vx "$first" | wc -l)" "$lanes"
+        # Under openbox every lane has it, on the bare server none.
+        assert_equal "$(printf '%s\n' "${lines[@]}" | grep -c 'window id')" \
+            "$([ -n "$manager" ] && echo "$lanes" || echo 0)"
+        files=$(printf '%s\n' "${lines[@]}" | sed -n 's/^file //p')
+        [ "$(echo "$files" | grep -c X11-unix)" -eq "$((lanes + 1))" ] || fail "not every socket seen: $files"
+        assert_gone "$files"
+        assert_equal "$(ls -A "$TMPDIR")" ''
+    done <<'CASES'
+|3
+--window-manager|2
+CASES
+}
+
+@test "--screens takes a number" {
+    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" --screens many "$BATS_TEST_TMPDIR/s.json" true
+    assert_failure 2
+    assert_output "with-display: --screens takes a number of screens, not 'many'"
+}
+
 @test "with DISPLAY set the command runs on it, and no server starts" {
     stub Xvfb 'exit 1'
     DISPLAY=:7 run "$ROOT/tools/run/with-display.sh" sh -c 'echo "$DISPLAY"'
@@ -67,7 +126,7 @@ CASES
     assert_output 'focus'
 }
 
-@test "a signal sent to the wrapper alone ends its command, then its server, and the wrapper dies of it" {
+@test "a signal sent to the wrapper alone ends its command, then its servers, and the wrapper dies of it" {
     # The command notes its pid and display, and whether the display is still there when a
     # signal ends it.
     cat >"$BATS_TEST_TMPDIR/command.sh" <<EOF
@@ -89,10 +148,12 @@ EOF
         rm -f "$BATS_TEST_TMPDIR/display" "$BATS_TEST_TMPDIR/command" "$BATS_TEST_TMPDIR/seen"
         # As a terminal starts it: INT not ignored, as it is for a script's background job.
         env -u DISPLAY --default-signal=INT "$ROOT/tools/run/with-display.sh" \
-            "$BATS_TEST_TMPDIR/command.sh" 3>&- &
+            --screens 2 "$BATS_TEST_TMPDIR/screens.json" "$BATS_TEST_TMPDIR/command.sh" 3>&- &
         wrapper=$!
         for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
         [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
+        files=$(for display in $(spec_displays "$BATS_TEST_TMPDIR/screens.json"); do server_files "$display"; done)
+        [ "$(echo "$files" | grep -c X11-unix)" -eq 2 ] || fail "$signal: not every lane's socket seen: $files"
         kill -s "$signal" "$wrapper"
         status=0
         wait "$wrapper" || status=$?
@@ -102,6 +163,7 @@ EOF
         assert_equal "$signal $(cat "$BATS_TEST_TMPDIR/seen" 2>/dev/null)" "$signal the display, as the command ended"
         run xprop -display "$(cat "$BATS_TEST_TMPDIR/display")" -root
         assert_failure
+        assert_gone "$files"
         assert_equal "$(ls -A "$TMPDIR")" ''
     done <<'CASES'
 TERM 143
