@@ -47,11 +47,6 @@ session_displays() {
     done | sort -u
 }
 
-# The files of the X server at display $1 (its socket, its lock file), each as "PATH@INODE@CHANGED".
-server_files() {
-    stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${1#:}" "/tmp/.X${1#:}-lock" 2>/dev/null || true
-}
-
 # The session of the run's own tests, when the run made one: the one its child leads.
 inner_session() {
     ps --ppid "$run_pid" -o pid=,sid= | awk '$1 == $2 { print $1; found = 1 } END { exit !found }'
@@ -96,10 +91,7 @@ inner_session() {
             fail "$label: a test started after the interrupt: $(grep ' Start ' "$BATS_TEST_TMPDIR/out")"
         left=$(session_processes "$inner"; session_processes "$outer")
         [ -z "$left" ] || fail "$label: left running: $left"
-        for file in $files; do
-            # A server started since may have taken the number: its files are other files.
-            [ "$(stat -c %n@%i@%.9Z "${file%%@*}" 2>/dev/null)" != "$file" ] || fail "$label: left: ${file%%@*}"
-        done
+        assert_gone "$files" "$label: "
         [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
 inside a script test;ctest --test-dir "$stage" -j 1;^sleep sleep 30;3

@@ -19,6 +19,11 @@ teardown() {
     [ -z "$wrapper" ] || { kill -TERM "$wrapper" 2>/dev/null; wait "$wrapper" || true; }
 }
 
+# The displays a resource spec names, one a line, as ":N".
+spec_displays() {
+    grep -o '"id": "x[0-9]*"' "$1" | sed 's/.*"x\([0-9]*\)"/:\1/'
+}
+
 @test "the command's exit status comes back, on a private server and on a given display" {
     # status the command exits with | the status expected back
     while IFS='|' read -r how expected; do
@@ -36,30 +41,14 @@ CASES
 }
 
 @test "with no DISPLAY the command gets a private server of its own, gone after it" {
-    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c 'xprop -root >/dev/null && echo "$DISPLAY"'
+    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c \
+        'xprop -root >/dev/null && echo "$DISPLAY" && stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${DISPLAY#:}"'
     assert_success
-    assert_output --regexp '^:[0-9]+$'
-    run xprop -display "$output" -root
-    assert_failure
+    assert_line --index 0 --regexp '^:[0-9]+$'
+    assert_equal "${#lines[@]}" 2
+    # Another run's server may take the number at once; this server's own socket must be gone.
+    assert_gone "${lines[1]}"
     assert_equal "$(ls -A "$TMPDIR")" ''
-}
-
-# The displays a resource spec names, one a line, as ":N".
-spec_displays() {
-    grep -o '"id": "x[0-9]*"' "$1" | sed 's/.*"x\([0-9]*\)"/:\1/'
-}
-
-# The files of the X server at display $1 (its socket, its lock file), each as "PATH@INODE@CHANGED".
-server_files() {
-    stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${1#:}" "/tmp/.X${1#:}-lock" 2>/dev/null || true
-}
-
-# Fails if a file $1 names ("PATH@INODE@CHANGED", as server_files gave it) is still there: a server
-# started since may have taken the number, but its files are other files.
-assert_gone() {
-    for file in $1; do
-        [ "$(stat -c %n@%i@%.9Z "${file%%@*}" 2>/dev/null)" != "$file" ] || fail "left: ${file%%@*}"
-    done
 }
 
 @test "with --screens the lanes' servers are each the command's own, named in the spec, and go with it" {
@@ -152,8 +141,10 @@ EOF
         wrapper=$!
         for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
         [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
-        files=$(for display in $(spec_displays "$BATS_TEST_TMPDIR/screens.json"); do server_files "$display"; done)
-        [ "$(echo "$files" | grep -c X11-unix)" -eq 2 ] || fail "$signal: not every lane's socket seen: $files"
+        files=$(for display in $(cat "$BATS_TEST_TMPDIR/display") $(spec_displays "$BATS_TEST_TMPDIR/screens.json"); do
+            server_files "$display"
+        done)
+        [ "$(echo "$files" | grep -c X11-unix)" -eq 3 ] || fail "$signal: not every socket seen: $files"
         kill -s "$signal" "$wrapper"
         status=0
         wait "$wrapper" || status=$?
@@ -161,8 +152,6 @@ EOF
         assert_equal "$signal $status" "$signal $expected"
         ! kill -0 "$(cat "$BATS_TEST_TMPDIR/command")" 2>/dev/null || fail "$signal: the command still runs"
         assert_equal "$signal $(cat "$BATS_TEST_TMPDIR/seen" 2>/dev/null)" "$signal the display, as the command ended"
-        run xprop -display "$(cat "$BATS_TEST_TMPDIR/display")" -root
-        assert_failure
         assert_gone "$files"
         assert_equal "$(ls -A "$TMPDIR")" ''
     done <<'CASES'
