@@ -68,6 +68,13 @@ void useTheRunsWine() {
     setenv("WINEPREFIX", (folder + "/prefix").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1); // no offers to download Mono or Gecko
+    // Its server kept up for 20 s after its last program, as the fixture starts the run's: a
+    // check that follows another in the lane then never meets that server on its way out.
+    std::string wineserver = onPath("wineserver");
+    if (wineserver.empty()) {
+        wineserver = "/usr/lib/wine/wineserver";
+    }
+    runQuietly({wineserver, "-p20"}, 10000);
 }
 
 // What freeglut prints first under Wine, and native Windows does not: Wine's screen device
