@@ -76,8 +76,9 @@ build: configure
 run: build
 	cd $(BUILD) && ./simple-demo
 
-# Always a private virtual X server: tests read pixels off the screen, and the windows of a
-# desktop would get in the way. The whole suite runs on a bare server, then the end-to-end tests
+# Always private virtual X servers: tests read pixels off the screen, and the windows of a
+# desktop would get in the way; each of CTest's JOBS lanes has a server of its own, so tests that
+# read pixels run side by side. The whole suite runs on bare servers, then the end-to-end tests
 # run again with a window manager (openbox) framing, placing and focusing the viewer's window.
 # tools/run/test-run.sh gives each run a temporary root of its own and removes it afterwards.
 # A failing test's own output is shown, so that a log says why it failed.

@@ -15,6 +15,7 @@
 #include "driver/temp_root.h"
 #include "tests/support/fixture_texture.h"
 #include "tests/support/place.h"
+#include "tests/support/screen_lane.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -24,14 +25,56 @@ namespace fs = std::filesystem;
 const std::string exe = SIMPLE_DEMO_EXE;
 constexpr const char *objdump = "x86_64-w64-mingw32-objdump";
 
-// The run's Wine, as tests/support/wine-run.sh made it: its prefix sits in a folder of the
-// run's temporary root; Wine itself runs without TMPDIR (the backend below), so its server
-// socket is in /tmp/.wine-UID.
+// A copy of the prefix `made` at `own`: the system folders' DLLs, which Wine only reads, as hard
+// links; the rest, the registry included, which a Wine server writes, as files of its own. Made
+// under another name and renamed, so that a copy cut short is never taken for a whole one.
+void copyPrefix(const fs::path &made, const fs::path &own) {
+    const fs::path part = own.string() + ".part";
+    fs::remove_all(part);
+    fs::create_directories(part.parent_path());
+    fs::copy(made, part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const char *dlls : {"drive_c/windows/system32", "drive_c/windows/syswow64"}) {
+        if (fs::is_directory(made / dlls)) {
+            fs::remove_all(part / dlls);
+            fs::copy(made / dlls, part / dlls,
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                         fs::copy_options::create_hard_links);
+        }
+    }
+    fs::rename(part, own);
+}
+
+// The run's Wine, as tests/support/wine-run.sh made it: its prefix sits in a folder of the run's
+// temporary root; Wine itself runs without TMPDIR (the backend below), so its server socket is
+// in /tmp/.wine-UID. In a lane of the run's screens (tests/support/
+// screen_lane.h) the checks use the lane's own Wine instead, a copy of that prefix beside it
+// made by the lane's first Windows check (a lane runs one test at a time): no Wine server, nor
+// the desktop it keeps, is shared by two screens.
+std::string runsWineFolder() {
+    const std::string made = tempRoot() + "/simple-demo-wine-run";
+    const std::string lane = screenLane();
+    if (lane.empty()) {
+        return made;
+    }
+    const std::string own = tempRoot() + "/simple-demo-wine-" + lane;
+    if (!fs::exists(own + "/prefix")) {
+        copyPrefix(made + "/prefix", own + "/prefix");
+    }
+    return own;
+}
+
 void useTheRunsWine() {
-    static const std::string folder = tempRoot() + "/simple-demo-wine-run";
+    static const std::string folder = runsWineFolder();
     setenv("WINEPREFIX", (folder + "/prefix").c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1); // no offers to download Mono or Gecko
+    // Its server kept up for 20 s after its last program, as the fixture starts the run's: a
+    // check that follows another in the lane then never meets that server on its way out.
+    std::string wineserver = onPath("wineserver");
+    if (wineserver.empty()) {
+        wineserver = "/usr/lib/wine/wineserver";
+    }
+    runQuietly({onPath("env"), "-u", "TMPDIR", wineserver, "-p20"}, 10000);
 }
 
 // What freeglut prints first under Wine, and native Windows does not: Wine's screen device

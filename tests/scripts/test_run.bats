@@ -1,9 +1,10 @@
 #!/usr/bin/env bats
 # tools/run/test-run.sh stopped by an interrupt as a terminal sends it (SIGINT to the run's whole
 # process group) while a test runs: inside a script test whose case keeps a wrapper in the
-# background, inside a viewer test on the bare server and inside one under openbox. The run
-# must end within 5 s as killed by SIGINT, start no test after it, leave no process of the run
-# and remove its temporary root. The viewer cases run the real build ($BUILD_DIR).
+# background, inside a viewer test on the bare server and inside one under openbox, each with its
+# lanes' servers up beside the first. The run must end within 5 s as killed by SIGINT, start no
+# test after it, leave no process of the run, no X server's socket or lock file, and remove its
+# temporary root. The viewer cases run the real build ($BUILD_DIR).
 
 load ../support/script_stubs
 
@@ -40,6 +41,13 @@ session_processes() {
     ps -s "$1" -o stat=,comm=,args= | awk '$1 !~ /^Z/' | sed 's/^[^ ]* *//; s/  */ /'
 }
 
+# The displays the processes of session $1 draw on (their DISPLAY), one a line.
+session_displays() {
+    for pid in $(ps -s "$1" -o pid=); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | sed -n 's/^DISPLAY=//p'
+    done | sort -u
+}
+
 # The session of the run's own tests, when the run made one: the one its child leads (the
 # other session a child leads is the watcher's).
 inner_session() {
@@ -73,12 +81,17 @@ start_run() {
 }
 
 @test "an interrupt ends the run at once, as killed by SIGINT, with nothing left" {
-    # what runs ; test-run.sh's arguments ; the process to wait for before the interrupt
-    while IFS=';' read -r label arguments started; do
+    # what runs ; test-run.sh's arguments ; the process to wait for before the interrupt ; the
+    # displays then in use (the first, the lanes', one of the test's own)
+    while IFS=';' read -r label arguments started servers; do
         eval "set -- $arguments"
         start_run "$@"
         outer=$run_pid
         starts=$(grep -c ' Start ' "$BATS_TEST_TMPDIR/out")
+        displays=$(session_displays "$inner")
+        [ "$(echo "$displays" | grep -c .)" -eq "$servers" ] ||
+            fail "$label: displays '$(echo $displays)' in use, not $servers"
+        files=$(for display in $displays; do server_files "$display"; done)
         kill -s INT -- "-$run_pid"
         for _ in $(seq 50); do
             kill -0 "$run_pid" 2>/dev/null || break
@@ -93,11 +106,12 @@ start_run() {
             fail "$label: a test started after the interrupt: $(grep ' Start ' "$BATS_TEST_TMPDIR/out")"
         left=$(session_processes "$inner"; session_processes "$outer")
         [ -z "$left" ] || fail "$label: left running: $left"
+        assert_gone "$files" "$label: "
         [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
-inside a script test;ctest --test-dir "$stage" -j 1;^sleep sleep 30
-inside a viewer test on the bare server;ctest --test-dir "$BUILD_DIR" -j 1 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo 
-inside a viewer test under openbox;--window-manager ctest --test-dir "$BUILD_DIR" -j 1 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo 
+inside a script test;ctest --test-dir "$stage" -j 1;^sleep sleep 30;3
+inside a viewer test on the bare server;ctest --test-dir "$BUILD_DIR" -j 2 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo ;3
+inside a viewer test under openbox;--window-manager ctest --test-dir "$BUILD_DIR" -j 2 -R '^Native/PlaceRun\.(PStarts|DragZooms)';^simple-demo ;3
 CASES
 }
 

@@ -3,6 +3,7 @@
 # exit status comes back as it was, signals included; with DISPLAY set the command runs on that
 # display and no server starts; with none a private server starts for the command and goes with
 # it, leaving nothing in TMPDIR; a signal to the wrapper ends the command before the server.
+# With --screens the lanes' servers are more of the same, each its own, named in a resource spec.
 
 load ../support/script_stubs
 
@@ -13,21 +14,14 @@ setup() {
     wrapper=
 }
 
-# Whether process $1 still runs: a zombie, ended and waiting to be collected, does not. The
-# private server is known by its process, not its display number, which another program's
-# server may take as soon as it is free.
-running() {
-    [ -n "$(ps -o stat= -p "$1" | grep -v '^Z')" ]
-}
-
-# The private server the wrapper $1 started, while it runs.
-server_of() {
-    ps --ppid "$1" -o pid=,comm= | awk '$2 == "Xvfb" { print $1 }'
-}
-
 # A wrapper a case started in the background goes with the case, also when it is cut short.
 teardown() {
     [ -z "$wrapper" ] || { kill -TERM "$wrapper" 2>/dev/null; wait "$wrapper" || true; }
+}
+
+# The displays a resource spec names, one a line, as ":N".
+spec_displays() {
+    grep -o '"id": "x[0-9]*"' "$1" | sed 's/.*"x\([0-9]*\)"/:\1/'
 }
 
 @test "the command's exit status comes back, on a private server and on a given display" {
@@ -47,13 +41,54 @@ CASES
 }
 
 @test "with no DISPLAY the command gets a private server of its own, gone after it" {
-    # The command prints its display and the pid of the server its wrapper started.
-    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c 'xprop -root >/dev/null &&
-        echo "$DISPLAY $(ps --ppid "$PPID" -o pid=,comm= | awk "\$2 == \"Xvfb\" { print \$1 }")"'
+    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" sh -c \
+        'xprop -root >/dev/null && echo "$DISPLAY" && stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${DISPLAY#:}"'
     assert_success
-    assert_output --regexp '^:[0-9]+ [0-9]+$'
-    ! running "${output#* }" || fail "the private server still runs after the command"
+    assert_line --index 0 --regexp '^:[0-9]+$'
+    assert_equal "${#lines[@]}" 2
+    # Another run's server may take the number at once; this server's own socket must be gone.
+    assert_gone "${lines[1]}"
     assert_equal "$(ls -A "$TMPDIR")" ''
+}
+
+@test "with --screens the lanes' servers are each the command's own, named in the spec, and go with it" {
+    spec=$BATS_TEST_TMPDIR/screens.json
+    # with or without openbox | the screens asked for
+    while IFS='|' read -r manager lanes; do
+        run env -u DISPLAY -u LP_NUM_THREADS "$ROOT/tools/run/with-display.sh" $manager \
+            --screens "$lanes" "$spec" sh -c '
+            echo "$DISPLAY $LP_NUM_THREADS"
+            stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${DISPLAY#:}" "/tmp/.X${DISPLAY#:}-lock" 2>/dev/null
+            grep -o "\"id\": \"x[0-9]*\"" "$1" | sed "s/.*\"x\([0-9]*\)\"/:\1/" |
+                while read -r lane; do
+                    xprop -display "$lane" -root >/dev/null || echo "$lane does not answer"
+                    xprop -display "$lane" -root _NET_SUPPORTING_WM_CHECK
+                    stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${lane#:}" "/tmp/.X${lane#:}-lock" 2>/dev/null
+                done
+            true' sh "$spec"
+        assert_success
+        refute_output --partial 'does not answer'
+        first=${lines[0]% *}
+        assert_equal "${lines[0]#* }" "$((($(nproc) + lanes - 1) / lanes))"
+        displays=$(spec_displays "$spec")
+        assert_equal "$(echo "$displays" | sort -u | grep -vx "$first" | wc -l)" "$lanes"
+        # Under openbox every lane has it, on the bare server none.
+        assert_equal "$(printf '%s\n' "${lines[@]}" | grep -c 'window id')" \
+            "$([ -n "$manager" ] && echo "$lanes" || echo 0)"
+        files=$(printf '%s\n' "${lines[@]}" | sed -n 's/^file //p')
+        [ "$(echo "$files" | grep -c X11-unix)" -eq "$((lanes + 1))" ] || fail "not every socket seen: $files"
+        assert_gone "$files"
+        assert_equal "$(ls -A "$TMPDIR")" ''
+    done <<'CASES'
+|3
+--window-manager|2
+CASES
+}
+
+@test "--screens takes a number" {
+    run env -u DISPLAY "$ROOT/tools/run/with-display.sh" --screens many "$BATS_TEST_TMPDIR/s.json" true
+    assert_failure 2
+    assert_output "with-display: --screens takes a number of screens, not 'many'"
 }
 
 @test "with DISPLAY set the command runs on it, and no server starts" {
@@ -80,7 +115,7 @@ CASES
     assert_output 'focus'
 }
 
-@test "a signal sent to the wrapper alone ends its command, then its server, and the wrapper dies of it" {
+@test "a signal sent to the wrapper alone ends its command, then its servers, and the wrapper dies of it" {
     # The command notes its pid and display, and whether the display is still there when a
     # signal ends it.
     cat >"$BATS_TEST_TMPDIR/command.sh" <<EOF
@@ -102,11 +137,14 @@ EOF
         rm -f "$BATS_TEST_TMPDIR/display" "$BATS_TEST_TMPDIR/command" "$BATS_TEST_TMPDIR/seen"
         # As a terminal starts it: INT not ignored, as it is for a script's background job.
         env -u DISPLAY --default-signal=INT "$ROOT/tools/run/with-display.sh" \
-            "$BATS_TEST_TMPDIR/command.sh" 3>&- &
+            --screens 2 "$BATS_TEST_TMPDIR/screens.json" "$BATS_TEST_TMPDIR/command.sh" 3>&- &
         wrapper=$!
         for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
         [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
-        server=$(server_of "$wrapper")
+        files=$(for display in $(cat "$BATS_TEST_TMPDIR/display") $(spec_displays "$BATS_TEST_TMPDIR/screens.json"); do
+            server_files "$display"
+        done)
+        [ "$(echo "$files" | grep -c X11-unix)" -eq 3 ] || fail "$signal: not every socket seen: $files"
         kill -s "$signal" "$wrapper"
         status=0
         wait "$wrapper" || status=$?
@@ -114,7 +152,7 @@ EOF
         assert_equal "$signal $status" "$signal $expected"
         ! kill -0 "$(cat "$BATS_TEST_TMPDIR/command")" 2>/dev/null || fail "$signal: the command still runs"
         assert_equal "$signal $(cat "$BATS_TEST_TMPDIR/seen" 2>/dev/null)" "$signal the display, as the command ended"
-        [ -n "$server" ] && ! running "$server" || fail "$signal: the private server still runs"
+        assert_gone "$files"
         assert_equal "$(ls -A "$TMPDIR")" ''
     done <<'CASES'
 TERM 143

@@ -77,3 +77,16 @@ calls_of() {
 packages_in() {
     sed 's/#.*//' "$@" | awk 'NF { print $1 }'
 }
+
+# The files of the X server at display $1 (its socket, its lock file), each as "PATH@INODE@CHANGED".
+server_files() {
+    stat -c %n@%i@%.9Z "/tmp/.X11-unix/X${1#:}" "/tmp/.X${1#:}-lock" 2>/dev/null || true
+}
+
+# Fails, saying so after $2, if a file $1 names ("PATH@INODE@CHANGED", as server_files gave it)
+# is still there: a server started since may have taken the number, but its files are others.
+assert_gone() {
+    for file in $1; do
+        [ "$(stat -c %n@%i@%.9Z "${file%%@*}" 2>/dev/null)" != "$file" ] || fail "${2:-}left: ${file%%@*}"
+    done
+}

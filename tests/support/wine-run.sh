@@ -1,19 +1,36 @@
 #!/bin/sh
 # What the Windows checks of one run share, as a CTest fixture: `setup` unpacks the Windows
 # build's zip into a folder of its own, as a user would, and makes a private Wine (a fresh
-# prefix, its server started) before them; `cleanup` ends the server and removes both after
-# them. With no zip or no Wine there is nothing to make, and the checks report themselves
-# skipped. The Wine's prefix lives in $TMPDIR/simple-demo-wine-run, its server socket in
-# /tmp/.wine-UID (Wine runs without TMPDIR, below); should the run be cut short, the server ends
-# by itself 20 s after its last program, and tools/run/test-run.sh ends it with the run.
+# prefix, its server ended once the prefix is written out) before them; `cleanup` ends its
+# server and those of the lanes' copies of it, and removes them all after them. With no zip or
+# no Wine there is nothing to make, and the checks report themselves skipped. The Wine's prefix
+# lives in $TMPDIR/simple-demo-wine-run, and each lane's copy (made by the lane's first Windows
+# check, see tests/windows_end_to_end_test.cpp) in $TMPDIR/simple-demo-wine-LANE; their server
+# sockets are in /tmp/.wine-UID (Wine runs without TMPDIR, below). Should the run be cut short,
+# a server ends by itself after its last program, and tools/run/test-run.sh ends it with the run.
 #   wine-run.sh setup ZIP FOLDER | wine-run.sh cleanup FOLDER
 set -eu
-run=${TMPDIR:-/tmp}/simple-demo-wine-run
+root=${TMPDIR:-/tmp}
+run=$root/simple-demo-wine-run
 # Wine runs without TMPDIR: Wine 10's server and programs (Debian 13) abort with "free(): invalid
 # pointer" whenever it is set, even empty; Wine 8's (Debian 12) kept their socket in it.
 unset TMPDIR
 export WINEPREFIX="$run/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# Ends the server of the Wine in folder $1 and removes the folder.
+remove_wine() {
+    if [ -d "$1/prefix" ]; then
+        WINEPREFIX=$1/prefix "$wineserver" -k 2>/dev/null || true
+        WINEPREFIX=$1/prefix timeout 20 "$wineserver" -w ||
+            echo "wine-run: the Wine server of $1 did not end within 20 s" >&2
+        # Wine keeps its socket in /tmp/.wine-UID/server-DEV-INODE of the prefix.
+        upstream=/tmp/.wine-$(id -u)
+        rm -rf "$upstream/server-$(stat -c %D "$1/prefix")-$(printf %x "$(stat -c %i "$1/prefix")")"
+        rmdir "$upstream" 2>/dev/null || true
+    fi
+    rm -rf "$1"
+}
 
 case "$1" in
 setup)
@@ -40,21 +57,22 @@ setup)
         cat "$run/wine.log" >&2
         exit 1
     fi
+    # The server holds the registry until it ends: ended, it writes it into the prefix, which
+    # the lanes' Wines are copied from.
+    "$wineserver" -k 2>/dev/null || true
+    if ! timeout 20 "$wineserver" -w; then
+        echo "wine-run: the Wine server did not end within 20 s of making $WINEPREFIX" >&2
+        exit 1
+    fi
     echo "wine-run: made $WINEPREFIX"
     ;;
 cleanup)
     rm -rf "$2"
-    [ -d "$run" ] || exit 0
-    if [ -d "$WINEPREFIX" ]; then
-        "$wineserver" -k 2>/dev/null || true
-        timeout 20 "$wineserver" -w || echo "wine-run: the Wine server did not end within 20 s" >&2
-        # Upstream Wine keeps its socket in /tmp/.wine-UID/server-DEV-INODE of the prefix.
-        upstream=/tmp/.wine-$(id -u)
-        rm -rf "$upstream/server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
-        rmdir "$upstream" 2>/dev/null || true
-    fi
-    rm -rf "$run"
-    echo "wine-run: removed $run"
+    for wine in "$root"/simple-demo-wine-*; do
+        [ -d "$wine" ] || continue
+        remove_wine "$wine"
+        echo "wine-run: removed $wine"
+    done
     ;;
 *)
     echo "usage: wine-run.sh setup ZIP FOLDER | wine-run.sh cleanup FOLDER" >&2

@@ -1,5 +1,6 @@
 #!/bin/sh
-# One test command (ctest and its arguments) run as `make test` runs it: in a private X server (see with-display.sh), with a
+# One test command (ctest and its arguments) run as `make test` runs it: in private X servers, one
+# for each of CTest's lanes (-j N) beside the first (see with-display.sh --screens), with a
 # temporary root of the run's own as the tests' TMPDIR, removed when the run ends, however it
 # ends: also when CTest killed a timed-out test with SIGKILL, whose own clean-up never ran, and
 # on Ctrl-C. The viewers a test started die with it, and the X server with the run.
@@ -22,6 +23,20 @@ while :; do
     esac
     shift
 done
+
+# How many tests CTest runs at once: its -j N (--parallel N), else CTEST_PARALLEL_LEVEL, else 1.
+ctest_lanes() {
+    lanes=${CTEST_PARALLEL_LEVEL:-1}
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        -j | --parallel) lanes=${2:-} && shift ;;
+        -j*) lanes=${1#-j} ;;
+        --parallel=*) lanes=${1#--parallel=} ;;
+        esac
+        shift
+    done
+    echo "$lanes"
+}
 
 group=
 # Ends every process of the run: those of the session the run was started in (see below),
@@ -113,7 +128,8 @@ mkdir "$XDG_CACHE_HOME"
 log=
 ! $no_skips || log=$root/ctest.out
 setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
-    "$@" ${log:+--output-log "$log"} 4>&- &
+    --screens "$(ctest_lanes "$@")" "$root/screens.json" \
+    "$@" --resource-spec-file "$root/screens.json" ${log:+--output-log "$log"} 4>&- &
 group=$!
 echo "$group" >&4
 status=0

@@ -4,14 +4,34 @@
 # private server too, as on a desktop: it frames, places and focuses the windows. The command
 # starts only once the server, and openbox, are ready; each wait has a bound and, when it runs
 # out, fails with one line saying what it waited for and what it saw.
-#   with-display.sh [--window-manager] COMMAND...
+# With --screens N SPEC, N more private servers start beside the first, the lanes, each made
+# ready as the first is (openbox included), and SPEC is written as a CTest resource spec naming
+# them: resource "screens", one slot each, id "x" and the server's display number. A test that
+# asks for one (RESOURCE_GROUPS screens:1) draws there alone; DISPLAY stays the first server,
+# for what draws nothing. With many viewers at once, each viewer's llvmpipe gets a lane's share
+# of the cores (LP_NUM_THREADS), unless told otherwise.
+#   with-display.sh [--window-manager] [--screens N SPEC] COMMAND...
 set -eu
 manager=false
-if [ "${1:-}" = --window-manager ]; then
-    manager=true
+lanes=0
+spec=
+while :; do
+    case "${1:-}" in
+    --window-manager) manager=true ;;
+    --screens)
+        lanes=${2:-} spec=${3:-}
+        shift 2
+        ;;
+    *) break ;;
+    esac
     shift
-fi
-if [ -n "${DISPLAY:-}" ]; then
+done
+case "$lanes" in '' | *[!0-9]*)
+    echo "with-display: --screens takes a number of screens, not '$lanes'" >&2
+    exit 2
+    ;;
+esac
+if [ -n "${DISPLAY:-}" ] && [ "$lanes" -eq 0 ]; then
     exec "$@"
 fi
 
@@ -21,7 +41,11 @@ server=
 wm=
 probe=
 command=
+lane_wrappers=
 stop() {
+    # The lanes' wrappers end their own servers, side by side.
+    for lane in $lane_wrappers; do kill "$lane" 2>/dev/null || true; done
+    for lane in $lane_wrappers; do wait "$lane" 2>/dev/null || true; done
     [ -z "$probe" ] || { kill "$probe" 2>/dev/null || true; wait "$probe" 2>/dev/null || true; }
     [ -z "$wm" ] || { kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; }
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
@@ -58,6 +82,17 @@ fail() {
     sed 's/^/    /' "$2" >&2
     exit 1
 }
+
+# Each lane is this wrapper again, with no DISPLAY, holding its server up until it is ended: its
+# command writes the display's number and sleeps. They start first, and get ready side by side
+# with the first server.
+for lane in $(seq "$lanes"); do
+    : >"$work/lane-$lane"
+    env -u DISPLAY --default-signal=INT,QUIT "$0" $($manager && echo --window-manager) \
+        sh -c 'echo "${DISPLAY#:}" >"$1"; exec sleep 2147483647' lane "$work/lane-$lane" \
+        </dev/null >"$work/lane-$lane.log" 2>&1 &
+    lane_wrappers="$lane_wrappers $!"
+done
 
 # Xvfb picks a free display itself and writes its number once it accepts clients, so runs
 # started at the same time never reach for the same one. By default an X server starts afresh
@@ -125,6 +160,28 @@ if $manager; then
     kill "$probe" 2>/dev/null
     wait "$probe" 2>/dev/null || true
     probe=
+fi
+
+# The lanes, once each says its display (each lane's own waits have their bounds), named in
+# the spec.
+if [ "$lanes" -gt 0 ]; then
+    lane=0
+    for wrapper in $lane_wrappers; do
+        lane=$((lane + 1))
+        wait_for '[ -s "$work/lane-$lane" ]' 360 "$wrapper" "the screen of lane $lane" \
+            "$work/lane-$lane.log"
+    done
+    {
+        printf '{"version": {"major": 1, "minor": 0}, "local": [{"screens": ['
+        separator=
+        for lane in $(seq "$lanes"); do
+            printf '%s{"id": "x%s", "slots": 1}' "$separator" "$(cat "$work/lane-$lane")"
+            separator=', '
+        done
+        printf ']}]}\n'
+    } >"$spec"
+    LP_NUM_THREADS=${LP_NUM_THREADS:-$((($(nproc) + lanes - 1) / lanes))}
+    export LP_NUM_THREADS
 fi
 
 # The command runs as a job the wrapper waits for, so that a signal reaches the wrapper's trap
