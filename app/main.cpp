@@ -16,6 +16,7 @@ int main(int argc, char **argv) {
     glutInitWindowSize(500, 500);
     glutInitWindowPosition(100, 100);
     glutCreateWindow("Simple Demo");
+    showStartUpMessages();
 
     init();
 

@@ -23,6 +23,12 @@ bool executableFolder(char *folder, size_t size);
 // naming the display and ends at once with status 1, running none of exit's clean-up.
 void endOnLostDisplay(int argc, char **argv);
 
+// Call once the window is made. From endOnLostDisplay to here, what the toolkit and the GL
+// driver print on standard error is held back, and this prints it: a display lost meanwhile
+// drops it, so that the viewer's line stands alone. (Opening a window on a connection that
+// breaks, the GL driver complains first: Mesa 25's "glx: failed to create drisw screen", say.)
+void showStartUpMessages();
+
 // Ends the viewer with `status`, as exit does. In a browser page the toolkit's timers would
 // keep a plain exit from ending anything, so there it ends the runtime outright.
 [[noreturn]] void endViewer(int status);

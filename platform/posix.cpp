@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +68,9 @@ char lostLine[lineLimit];
 size_t lostLineLength = 0;
 // The name the toolkit's messages give the program.
 const char *programName = "";
+// While start-up's messages are held: the real standard error, and the file holding them.
+int realStandardError = -1;
+int heldMessages = -1;
 // What SIGSEGV and SIGPIPE did before, for those that are not the lost display's.
 struct sigaction faultAction;
 struct sigaction pipeAction;
@@ -83,19 +87,71 @@ void makeLostLine(const char *display) {
     lostLineLength = length;
 }
 
-// Writes the line on standard error, across short writes and interrupts, and ends at once.
-// Only calls that hold wherever the loss is found, as in a signal handler.
-[[noreturn]] void endWithLostLine() {
-    for (size_t done = 0; done < lostLineLength;) {
-        const ssize_t n = write(2, lostLine + done, lostLineLength - done);
+// Writes `size` bytes on standard error, across short writes and interrupts. Only calls that
+// hold wherever it is called, as in a signal handler (so here and below).
+void writeAll(const char *bytes, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(2, bytes + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            break; // nowhere to tell it; ending still matters
+            return; // nowhere to tell it
         }
         done += static_cast<size_t>(n);
     }
+}
+
+// Start-up's messages are held in a file of their own, which no write waits on however much is
+// written, with standard error pointing at it.
+void holdMessages() {
+    const int file = memfd_create("simple-demo start-up messages", MFD_CLOEXEC);
+    if (file < 0) {
+        return; // printed as they come, then
+    }
+    realStandardError = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (realStandardError < 0 || dup2(file, 2) < 0) {
+        close(file);
+        return;
+    }
+    heldMessages = file;
+}
+
+// Points standard error back where it was; the held messages stay in their file.
+void stopHoldingMessages() {
+    if (realStandardError >= 0) {
+        dup2(realStandardError, 2);
+        close(realStandardError);
+        realStandardError = -1;
+    }
+}
+
+// Prints the held messages, in the order they came, and stops holding.
+void printHeldMessages() {
+    stopHoldingMessages();
+    if (heldMessages < 0) {
+        return;
+    }
+    char buffer[4096];
+    lseek(heldMessages, 0, SEEK_SET);
+    for (ssize_t n; (n = read(heldMessages, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        writeAll(buffer, static_cast<size_t>(n));
+    }
+    close(heldMessages);
+    heldMessages = -1;
+}
+
+// Writes the line on standard error, alone (whatever start-up held back is dropped: the GL
+// driver's complaints about the broken connection), and ends at once.
+[[noreturn]] void endWithLostLine() {
+    stopHoldingMessages();
+    writeAll(lostLine, lostLineLength);
     _exit(1);
 }
 
@@ -138,6 +194,7 @@ void endOnSignalOfLostConnection(int signal, siginfo_t *info, void *) {
     if (displayLost()) {
         endWithLostLine();
     }
+    printHeldMessages();
     sigaction(signal, signal == SIGSEGV ? &faultAction : &pipeAction, nullptr);
     if (signal != SIGSEGV || info->si_code <= 0) {
         raise(signal); // delivered once this handler returns
@@ -152,6 +209,7 @@ void endOnToolkitError(const char *format, va_list arguments) {
     if (displayLost()) {
         endWithLostLine();
     }
+    printHeldMessages();
     std::fprintf(stderr, "freeglut (%s): ", programName);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
@@ -172,8 +230,9 @@ const char *displayToOpen(int argc, char **argv) {
 
 // Xlib's handler is process-wide and the toolkit sets none, so setting it before the toolkit
 // opens the display covers window creation too; the signal handlers and the toolkit's error
-// handler see the lost display there as well. Xlib's setter is looked up at run time: the viewer
-// links no more than the toolkit and GL, which bring Xlib along.
+// handler see the lost display there as well. Until the window is made, what is printed on
+// standard error is held back, so that a loss there can drop it. Xlib's setter is looked up at run
+// time: the viewer links no more than the toolkit and GL, which bring Xlib along.
 void endOnLostDisplay(int argc, char **argv) {
     const auto setHandler =
         reinterpret_cast<SetIoErrorHandler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler"));
@@ -194,6 +253,11 @@ void endOnLostDisplay(int argc, char **argv) {
     if (pipeAction.sa_handler != SIG_IGN) {
         sigaction(SIGPIPE, &onSignal, nullptr);
     }
+    holdMessages();
+}
+
+void showStartUpMessages() {
+    printHeldMessages();
 }
 
 void endViewer(int status) {

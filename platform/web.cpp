@@ -20,6 +20,8 @@ bool executableFolder(char *, size_t) {
 // A page's canvas cannot lose its display.
 void endOnLostDisplay(int, char **) {}
 
+void showStartUpMessages() {}
+
 // Ends the runtime even while the toolkit's idle timer runs, so the page's onExit hears the
 // status; what it throws to unwind the call is caught by the page.
 void endViewer(int status) {

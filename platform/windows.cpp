@@ -54,6 +54,8 @@ bool executableFolder(char *folder, size_t size) {
 // Windows reports a lost window system in its own way; nothing to change here.
 void endOnLostDisplay(int, char **) {}
 
+void showStartUpMessages() {}
+
 void endViewer(int status) {
     std::exit(status);
 }

@@ -226,3 +226,13 @@ reach() {
         report "$moment"
     done
 }
+
+@test "what the GL driver prints while the window is made still comes out when the display stays" {
+    # Start-up's messages are held back until the window is made, so that a loss there can drop
+    # them; Mesa's loader, asked to report with LIBGL_DEBUG, speaks while the window is made.
+    start_server
+    LIBGL_DEBUG=verbose start_viewer
+    reach idle
+    grep -q '^libGL: MESA-LOADER: ' "$run_folder/errors" ||
+        fail "Mesa's loader lines, printed while the window was made, did not come out: $(cat "$run_folder/errors")"
+}
