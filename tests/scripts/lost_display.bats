@@ -229,10 +229,11 @@ reach() {
 
 @test "what the GL driver prints while the window is made still comes out when the display stays" {
     # Start-up's messages are held back until the window is made, so that a loss there can drop
-    # them; Mesa's loader, asked to report with LIBGL_DEBUG, speaks while the window is made.
+    # them; Mesa, asked to report with LIBGL_DEBUG, speaks while the window is made (its loader,
+    # its configuration files: which lines, differs between Mesa's releases).
     start_server
     LIBGL_DEBUG=verbose start_viewer
     reach idle
-    grep -q '^libGL: MESA-LOADER: ' "$run_folder/errors" ||
-        fail "Mesa's loader lines, printed while the window was made, did not come out: $(cat "$run_folder/errors")"
+    grep -q '^libGL: ' "$run_folder/errors" ||
+        fail "Mesa's lines, printed while the window was made, did not come out: $(cat "$run_folder/errors")"
 }
