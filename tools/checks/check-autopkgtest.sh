@@ -14,8 +14,8 @@ work=$(temp_folder autopkgtest)
 trap 'remove_root "$work/root" && rm -rf "$work"' EXIT
 started=$(date +%s)
 
-# The testbed: a fresh root, its /proc mounted.
-fresh_root "$work/root"
+# The testbed: a fresh root of this machine's own release, its /proc mounted.
+fresh_root "$(machine_release)" "$work/root"
 "$root/tools/checks/copy-sources.sh" "$work/src/simple-demo"
 
 status=0
