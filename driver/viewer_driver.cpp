@@ -163,6 +163,43 @@ int settleSpanMs(const Viewer &viewer) {
     return std::max(minimumSettleSpanMs, 3 * viewer.responseMs);
 }
 
+bool samePlace(const Geometry &a, const Geometry &b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+           a.frameLeft == b.frameLeft && a.frameTop == b.frameTop;
+}
+
+// A window manager may still frame and move the window after its first frame shows, and an
+// event sent to the old place would miss it. Waits until the window's place and frame have
+// held for the settle span.
+Outcome settledPlace(Viewer &viewer) {
+    Geometry last;
+    if (Outcome s = windowGeometry(viewer, last); !s) {
+        return s;
+    }
+    const Clock::time_point start = Clock::now();
+    Clock::time_point since = start;
+    for (;;) {
+        const int span = settleSpanMs(viewer), bound = boundMs(viewer);
+        if (msSince(since) >= span) {
+            return {};
+        }
+        if (msSince(start) > bound) {
+            return failed("the window was still moving " + seconds(bound) +
+                          " after its first frame (it must hold its place for " +
+                          std::to_string(span) + " ms)");
+        }
+        pauseMs(std::min(50, span / 6));
+        Geometry now;
+        if (Outcome s = windowGeometry(viewer, now); !s) {
+            return s;
+        }
+        if (!samePlace(now, last)) {
+            last = now;
+            since = Clock::now();
+        }
+    }
+}
+
 Outcome startViewer(Viewer &viewer, const Launch &launch) {
     for (int attempt = 1;; ++attempt) {
         viewer.exit = {};
@@ -183,6 +220,9 @@ Outcome startViewer(Viewer &viewer, const Launch &launch) {
             Outcome status = timeAnswers(viewer, firstMs);
             if (status) {
                 status = settledFrame(viewer, first);
+            }
+            if (status) {
+                status = settledPlace(viewer);
             }
             if (!status) {
                 return failed(status.error + " (the first frame came " + std::to_string(firstMs) +
