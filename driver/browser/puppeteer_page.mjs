@@ -1,6 +1,7 @@
 // The page calls (engine_common.mjs) over puppeteer's page, for Chromium and Firefox.
 import { decodePng } from './png.mjs';
 import { emulationNote } from './engine_common.mjs';
+import { failedRequestLines, failureOf } from './request_failures.mjs';
 
 // A browser closes within a second or two; a Firefox left running after a test run was seen,
 // so the close is bounded.
@@ -22,7 +23,10 @@ export async function puppeteerPage(browser, options, state, { touch, scriptsOff
     }
   });
   page.on('pageerror', error => state.stderr.push(`page error: ${error.message}`));
-  page.on('requestfailed', request => state.stderr.push(`request failed: ${request.url()}`));
+  // Weighed when the errors are asked for, once the page has its timing entries
+  // (request_failures.mjs).
+  const failures = [];
+  page.on('requestfailed', request => failures.push(failureOf(request)));
   const buttons = { 1: 'left', 2: 'middle', 3: 'right' };
   return {
     // Loading goes on while the driver polls `shown`.
@@ -46,7 +50,7 @@ export async function puppeteerPage(browser, options, state, { touch, scriptsOff
     wheel: deltaY => page.mouse.wheel({ deltaY }),
     touch: (phase, point) => touch(page, phase, point),
     resize: (width, height) => page.setViewport({ ...options.viewport, width, height }),
-    errors: async () => state.stderr,
+    errors: async () => state.stderr.concat(await failedRequestLines(page, failures)),
     console: async () => state.console,
     // puppeteer starts the browser in a session of its own, which the end of a test run does
     // not reach: one that does not close in time is killed.

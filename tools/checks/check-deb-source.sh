@@ -125,14 +125,36 @@ done
 step_done "the nocheck build's 2 packages byte-identical to the full build's; CPack's package matched"
 
 # reprotest on this machine (its null virtual server), from a copy of the sources: every
-# variation but user_group, which runs the second build through sudo -h, refused by bookworm's sudo.
+# variation but user_group, which runs the second build through sudo -h as a build user named in
+# user_group.available: bookworm's sudo refuses -h; trixie's takes it, but that user cannot write
+# where reprotest, run as root, puts the build (dpkg-deb's temporary file, the .buildinfo).
+# Two variations need what a machine may lack, each asked for rather than assumed:
+# - domain_host makes the second build's UTS namespace through a user namespace
+#   (unshare -r), which the kernel refuses inside a chroot (a fresh root's, say); root then
+#   makes it through sudo instead, the variation kept.
+# - fileordering runs the second build on disorderfs, a FUSE file system: where disorderfs
+#   cannot mount one (a root made by mmdebstrap has no /dev/fuse) it is turned off, and the
+#   step says so.
+vary=-user_group
+off=
+if ! unshare -r --uts true 2>/dev/null; then
+    vary="$vary,domain_host.use_sudo=1"
+fi
+mkdir -p "$work/fuse/from" "$work/fuse/on"
+if disorderfs -q "$work/fuse/from" "$work/fuse/on" 2>"$work/fuse/said"; then
+    fusermount -u "$work/fuse/on"
+else
+    vary="$vary,-fileordering"
+    off=", fileordering off: disorderfs cannot mount here: $(head -n 1 "$work/fuse/said")"
+fi
 "$root/tools/checks/copy-sources.sh" "$work/reprotest/simple-demo"
-(cd "$work/reprotest" && TMPDIR=$work reprotest --vary=-user_group \
+(cd "$work/reprotest" && TMPDIR=$work reprotest --vary="$vary" \
     -c "DEB_BUILD_OPTIONS='nocheck $jobs' dpkg-buildpackage --no-sign -b -Pnocheck" \
     simple-demo '../*.deb' -- null >"$work/reprotest.log" 2>&1) ||
-    { tail -n 60 "$work/reprotest.log" >&2; fail "reprotest found the builds differ, or failed"; }
+    { tail -n 60 "$work/reprotest.log" >&2; fail "reprotest found the builds differ, or failed (--vary=$vary)"; }
 grep -q '^No differences in' "$work/reprotest.log" || { tail -n 20 "$work/reprotest.log" >&2; fail "reprotest compared nothing"; }
-step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under varied conditions, no difference"
+step_done "reprotest $(dpkg-query -W -f='${Version}' reprotest): 2 builds under varied conditions" \
+    "(--vary=$vary$off), no difference"
 
 # The arm64 cross build, in a root of its own: multiarch changes the dpkg it is added to.
 fresh_root "$release" "$cross" --architectures=amd64,arm64 --include=crossbuild-essential-arm64
