@@ -89,7 +89,8 @@ CASES
     : >"$BATS_TEST_TMPDIR/windows/simple-demo.exe"
     (cd "$BATS_TEST_TMPDIR/windows" && cmake -E tar cf ../simple-demo-win64.zip --format=zip simple-demo.exe)
     # The Wine checks' CTest wiring: the fixture that makes the private Wine, and a check that
-    # needs it; then the real build's Wine checks, which skip with no Windows build there.
+    # needs it; then a check that reports itself skipped, as the Wine checks do with no Windows
+    # build (staged, so that the case holds whether or not this tree has a Windows build).
     stage=$BATS_TEST_TMPDIR/stage
     mkdir -p "$stage"
     cat >"$stage/CTestTestfile.cmake" <<EOF
@@ -97,6 +98,12 @@ add_test(wine_run_made "$ROOT/tests/support/wine-run.sh" setup "$BATS_TEST_TMPDI
 set_tests_properties(wine_run_made PROPERTIES FIXTURES_SETUP wine_run)
 add_test(wine_check "true")
 set_tests_properties(wine_check PROPERTIES FIXTURES_REQUIRED wine_run)
+EOF
+    skipping=$BATS_TEST_TMPDIR/skipping
+    mkdir -p "$skipping"
+    cat >"$skipping/CTestTestfile.cmake" <<'EOF'
+add_test(WindowsExecutable.ImportsOnlySystemDlls sh -c "echo 'no Windows build here'; exit 77")
+set_tests_properties(WindowsExecutable.ImportsOnlySystemDlls PROPERTIES SKIP_RETURN_CODE 77 LABELS wine)
 EOF
     # what the run has | the tests | the line that says why the run failed
     while IFS='|' read -r label tests expected; do
@@ -107,6 +114,6 @@ EOF
         [ -z "$(ls -A "$TMPDIR")" ] || fail "$label: left in TMPDIR: $(ls -A "$TMPDIR")"
     done <<CASES
 a Wine that cannot start|--test-dir "$stage" --output-on-failure|wineboot --init failed or did not finish
-no Windows build, the checks skipped|--test-dir "$BUILD_DIR" -L wine|test-run: skipped, though this run is there for it alone: WindowsExecutable.ImportsOnlySystemDlls
+no Windows build, the checks skipped|--test-dir "$skipping" -L wine|test-run: skipped, though this run is there for it alone: WindowsExecutable.ImportsOnlySystemDlls
 CASES
 }
