@@ -16,9 +16,10 @@
 
 namespace {
 
-// A reply may wait for the browser to start or for a screenshot; none takes this long. Node,
-// told to stop, closes the browser within the second.
-constexpr int replyWaitMs = 30000;
+// A reply may wait for the browser to start or for a screenshot; none takes this long. (WebKit's
+// start, its WebDriver and MiniBrowser, has taken over 30 s on a loaded machine.) Node, told to
+// stop, closes the browser within the second.
+constexpr int replyWaitMs = 60000;
 constexpr int stopWaitMs = 10000;
 
 std::string decodeBase64(const std::string &text) {
