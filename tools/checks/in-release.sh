@@ -1,0 +1,88 @@
+#!/bin/sh
+# Runs a command in a fresh Debian root of the release named (bookworm, trixie), made by
+# mmdebstrap with recommended packages off (fresh-root.sh), holding a copy of the source tree
+# with its git metadata in /src, from where the command starts with a cleared environment.
+# The whole run, mmdebstrap's too, is inside new mount and PID namespaces (unshare): the root's
+# /proc, /dev/pts and /dev/shm are mounted in that mount namespace alone, and every process the
+# command starts is in that PID namespace, so that a normal end, a failure, TERM, Ctrl-C or even
+# KILL of this script leaves nothing mounted on the machine and nothing running: the kernel
+# ends the namespace's processes when its first one ends, and drops its mounts with its last.
+# The root's folder is removed at the end; only KILL of this script, which nothing can catch,
+# leaves it on disk (under TMPDIR, named in-release-...), with nothing mounted in it.
+# With --build FOLDER, that build folder's package (simple-demo_*.deb) and its tools/wood-probe
+# are copied into the root's /given-build, for check-package.sh to install a package built
+# elsewhere. JOBS, when set, is passed on to the command (make's parallel jobs).
+# Usage: in-release.sh [--build FOLDER] RELEASE COMMAND [ARGUMENT...]
+#   (as root; needs the network to Debian's archive)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+usage="usage: in-release.sh [--build FOLDER] RELEASE COMMAND [ARGUMENT...]"
+build=
+if [ "${1:-}" = --build ]; then
+    [ "$#" -ge 2 ] || { echo "in-release: --build needs a folder; $usage" >&2; exit 2; }
+    build=$2
+    shift 2
+fi
+[ "$#" -ge 2 ] || { echo "in-release: $usage" >&2; exit 2; }
+release=$1
+case "$release" in
+    bookworm | trixie) ;;
+    *) echo "in-release: unknown release \"$release\" (bookworm or trixie); $usage" >&2; exit 2 ;;
+esac
+if [ -n "$build" ]; then
+    debs=$(find "$build" -maxdepth 1 -name 'simple-demo_*_*.deb' 2>/dev/null | wc -l)
+    [ "$debs" -eq 1 ] && [ -x "$build/tools/wood-probe" ] ||
+        { echo "in-release: $build holds not one package and tools/wood-probe" >&2; exit 2; }
+    build=$(cd "$build" && pwd)
+fi
+
+# Outside the namespaces: this script again inside them, unshare in its place, so that a signal
+# for this script's process reaches unshare. When unshare ends, however it ends, the script
+# inside gets TERM (--kill-child); it is the PID namespace's first process.
+if [ -z "${IN_RELEASE_INSIDE:-}" ]; then
+    IN_RELEASE_INSIDE=1 IN_RELEASE_BUILD=$build \
+        exec unshare --mount --propagation private --pid --fork --kill-child=SIGTERM --mount-proc \
+        "$here/in-release.sh" "$@"
+fi
+
+# Inside: the root, the sources, the command, each in the background so that a signal is
+# handled at once rather than when the command ends.
+. "$here/../run/temp-folder.sh"
+. "$here/fresh-root.sh"
+work=$(temp_folder in-release)
+root=$work/root
+# finish STATUS: ends every other process of the namespace (the command's, however deep), then
+# unmounts the root's file systems and removes it.
+finish() {
+    trap - EXIT INT TERM HUP
+    kill -s KILL -1 2>/dev/null || true
+    wait 2>/dev/null || true
+    remove_root "$root" && rm -rf "$work"
+    exit "$1"
+}
+# waited COMMAND...: COMMAND in the background, waited for, so that a signal is handled at once.
+waited() {
+    "$@" &
+    wait "$!"
+}
+trap 'finish $?' EXIT
+trap 'echo "in-release: stopped by a signal" >&2; finish 130' INT
+trap 'echo "in-release: stopped by a signal" >&2; finish 143' TERM HUP
+echo "in-release: a fresh $release root in $root, in its own mount and PID namespaces"
+started=$(date +%s)
+waited fresh_root "$release" "$root"
+waited "$here/copy-sources.sh" --git "$root/src"
+if [ -n "${IN_RELEASE_BUILD:-}" ]; then
+    mkdir -p "$root/given-build/tools"
+    cp "$IN_RELEASE_BUILD"/simple-demo_*_*.deb "$root/given-build/"
+    cp "$IN_RELEASE_BUILD/tools/wood-probe" "$root/given-build/tools/"
+fi
+echo "in-release: the $release root made in $(($(date +%s) - started)) s"
+shift
+status=0
+chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive ${JOBS:+JOBS="$JOBS"} \
+    sh -c 'cd /src && exec "$@"' sh "$@" </dev/null &
+wait "$!" || status=$?
+echo "in-release: $* ended with status $status in the $release root after $(($(date +%s) - started)) s"
+finish "$status"
