@@ -41,7 +41,7 @@ fi
 # inside gets TERM (--kill-child); it is the PID namespace's first process.
 if [ -z "${IN_RELEASE_INSIDE:-}" ]; then
     IN_RELEASE_INSIDE=1 IN_RELEASE_BUILD=$build \
-        exec unshare --mount --propagation private --pid --fork --kill-child=SIGTERM --mount-proc \
+        exec unshare --mount --propagation=private --pid --fork --kill-child=SIGTERM --mount-proc \
         "$here/in-release.sh" "$@"
 fi
 
@@ -55,7 +55,8 @@ root=$work/root
 # unmounts the root's file systems and removes it.
 finish() {
     trap - EXIT INT TERM HUP
-    kill -s KILL -1 2>/dev/null || true
+    # Only as the namespace's first process: elsewhere -1 would mean every process of the machine.
+    [ "$$" -ne 1 ] || kill -s KILL -1 2>/dev/null || true
     wait 2>/dev/null || true
     remove_root "$root" && rm -rf "$work"
     exit "$1"
