@@ -11,8 +11,9 @@ setup() {
     setup_stubs
     export TMPDIR=$BATS_TEST_TMPDIR/tmp
     mkdir -p "$TMPDIR"
-    # unshare runs what it is given, without namespaces; mmdebstrap makes an empty root, or
+    # setpriv and unshare run what they are given, without namespaces; mmdebstrap makes an empty root, or
     # fails with MMDEBSTRAP_STATUS; chroot records the command and ends with CHROOT_STATUS.
+    stub setpriv 'while [ "${1#-}" != "$1" ]; do shift; done; shift; exec "$@"'
     stub unshare 'while [ "${1#-}" != "$1" ]; do shift; done; exec "$@"'
     stub mmdebstrap '
 for target; do :; done

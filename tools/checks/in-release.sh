@@ -36,13 +36,31 @@ if [ -n "$build" ]; then
     build=$(cd "$build" && pwd)
 fi
 
-# Outside the namespaces: this script again inside them, unshare in its place, so that a signal
-# for this script's process reaches unshare. When unshare ends, however it ends, the script
-# inside gets TERM (--kill-child); it is the PID namespace's first process.
+# Outside the namespaces: this script again inside them, as the PID namespace's first process.
+# unshare ignores TERM and INT, so a signal here is handed on to that process as TERM, and
+# waited for while it cleans up. Should this script be killed, setpriv's death signal ends
+# unshare, and unshare's (--kill-child) sends TERM in.
 if [ -z "${IN_RELEASE_INSIDE:-}" ]; then
-    IN_RELEASE_INSIDE=1 IN_RELEASE_BUILD=$build \
-        exec unshare --mount --propagation=private --pid --fork --kill-child=SIGTERM --mount-proc \
-        "$here/in-release.sh" "$@"
+    # The package's files are dated from the last commit, which a copy of a worktree's .git
+    # (a file naming a folder outside) cannot give inside the root.
+    epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here/../.." log -1 --format=%ct 2>/dev/null || true)}
+    IN_RELEASE_INSIDE=1 IN_RELEASE_BUILD=$build IN_RELEASE_EPOCH=$epoch \
+        setpriv --pdeathsig KILL unshare --mount --propagation=private --pid --fork \
+        --kill-child=SIGTERM --mount-proc "$here/in-release.sh" "$@" &
+    namespaces=$!
+    # stop STATUS: TERM to the first process inside, then its end waited for.
+    stop() {
+        trap - INT TERM HUP
+        inside=$(cat "/proc/$namespaces/task/$namespaces/children" 2>/dev/null || true)
+        [ -z "$inside" ] || kill -TERM $inside 2>/dev/null || true
+        wait "$namespaces" || true
+        exit "$1"
+    }
+    trap 'stop 130' INT
+    trap 'stop 143' TERM HUP
+    status=0
+    wait "$namespaces" || status=$?
+    exit "$status"
 fi
 
 # Inside: the root, the sources, the command, each in the background so that a signal is
@@ -83,6 +101,7 @@ shift
 status=0
 chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
     LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive ${JOBS:+JOBS="$JOBS"} \
+    ${IN_RELEASE_EPOCH:+SOURCE_DATE_EPOCH="$IN_RELEASE_EPOCH"} \
     sh -c 'cd /src && exec "$@"' sh "$@" </dev/null &
 wait "$!" || status=$?
 echo "in-release: $* ended with status $status in the $release root after $(($(date +%s) - started)) s"
