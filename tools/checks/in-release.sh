@@ -69,12 +69,23 @@ fi
 . "$here/fresh-root.sh"
 work=$(temp_folder in-release)
 root=$work/root
+# end_the_others: KILL to every process of the namespace but this one, twice over for any
+# started meanwhile (the shell's kill takes no -1).
+end_the_others() {
+    for pass in 1 2; do
+        for process in /proc/[0-9]*; do
+            process=${process#/proc/}
+            [ "$process" -eq 1 ] || kill -s KILL "$process" 2>/dev/null || true
+        done
+        [ "$pass" -eq 2 ] || sleep 1
+    done
+}
 # finish STATUS: ends every other process of the namespace (the command's, however deep), then
 # unmounts the root's file systems and removes it.
 finish() {
     trap - EXIT INT TERM HUP
-    # Only as the namespace's first process: elsewhere -1 would mean every process of the machine.
-    [ "$$" -ne 1 ] || kill -s KILL -1 2>/dev/null || true
+    # Only as the namespace's first process, whose /proc lists the namespace's processes alone.
+    [ "$$" -ne 1 ] || end_the_others
     wait 2>/dev/null || true
     remove_root "$root" && rm -rf "$work"
     exit "$1"
