@@ -48,6 +48,9 @@ for name; do
         echo "release-steps: $name FAILED with status $status on $release after $took s" >&2
         exit 1
     fi
+    # Its ctest summaries and any test skipped, for the caller's log: the step's own is removed.
+    grep -E 'tests failed out of|^[[:space:]]+[0-9]+ - .* \((Skipped|Not Run|Disabled)\)$' \
+        "$logs/$name.log" | sed "s/^/release-steps: $name: /" || true
     echo "release-steps: $name passed on $release in $took s"
 done
 echo "release-steps: $* passed on $release in $(($(date +%s) - all_started)) s"
