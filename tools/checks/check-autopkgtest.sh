@@ -15,7 +15,7 @@ trap 'remove_root "$work/root" && rm -rf "$work"' EXIT
 started=$(date +%s)
 
 # The testbed: a fresh root, its /proc mounted.
-fresh_root "$work/root"
+fresh_root "$(machine_release)" "$work/root"
 "$root/tools/checks/copy-sources.sh" "$work/src/simple-demo"
 
 status=0
