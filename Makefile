@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
 	install uninstall package arm64 test-arm64 armhf test-armhf check-foreign-install-arm64 \
-	check-foreign-install-armhf web serve-web test-web bench-web check-fresh
+	check-foreign-install-armhf web serve-web test-web bench-web check-fresh check-release
 
 # The build folders are named once, in CMakePresets.json (its hidden preset "folders");
 # tools/run/build-folders.sh reads them from there, and each one used here must be found.
@@ -219,6 +219,15 @@ FRESH_RELEASES ?= bookworm trixie
 check-fresh:
 	@tools/run/ensure-packages.sh tools/packages/fresh.txt
 	tools/checks/check-fresh.sh $(FRESH_RELEASES)
+
+# The builds and tests of every download (tools/checks/release-steps.sh; or STEPS=...) in one
+# fresh root of a Debian release (RELEASE=trixie unless told), in mount and PID namespaces of
+# its own that leave nothing mounted or running (as root; see tools/checks/in-release.sh).
+RELEASE ?= trixie
+STEPS ?=
+check-release:
+	@tools/run/ensure-packages.sh tools/packages/fresh.txt
+	JOBS=$(JOBS) tools/checks/in-release.sh $(RELEASE) tools/checks/release-steps.sh $(STEPS)
 
 # The Debian source package (debian/) built by dpkg-buildpackage in fresh roots of the machine's
 # own Debian release from its Build-Depends, with and without its tests, natively and cross for

@@ -84,7 +84,9 @@ commands_come_from() {
     commands_come_from deb-source.txt mmdebstrap lintian dpkg-buildpackage dh reprotest \
         disorderfs faketime sudo diffoscope autopkgtest
 }
-@test "fresh.txt (make check-fresh)" { commands_come_from fresh.txt mmdebstrap; }
+@test "fresh.txt (make check-fresh, make check-release)" {
+    commands_come_from fresh.txt mmdebstrap unshare chroot
+}
 
 @test "every list in tools/packages/ has its case here" {
     for list in "$ROOT"/tools/packages/*.txt; do

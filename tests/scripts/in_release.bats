@@ -1,0 +1,101 @@
+#!/usr/bin/env bats
+# The Debian-release environment (tools/checks/in-release.sh) and the steps it runs there
+# (tools/checks/release-steps.sh), with unshare, mmdebstrap, mount, chroot and make stubbed:
+# the arguments each takes or refuses, the command handed into the root, the root removed
+# after a failure as after a pass, and a failing step named with the end of its output.
+
+load ../support/script_stubs
+bats_require_minimum_version 1.5.0
+
+setup() {
+    setup_stubs
+    export TMPDIR=$BATS_TEST_TMPDIR/tmp
+    mkdir -p "$TMPDIR"
+    # setpriv and unshare run what they are given, without namespaces; mmdebstrap makes an empty root, or
+    # fails with MMDEBSTRAP_STATUS; chroot records the command and ends with CHROOT_STATUS.
+    stub setpriv 'while [ "${1#-}" != "$1" ]; do shift; done; shift; exec "$@"'
+    stub unshare 'while [ "${1#-}" != "$1" ]; do shift; done; exec "$@"'
+    stub mmdebstrap '
+for target; do :; done
+[ "${MMDEBSTRAP_STATUS:-0}" -eq 0 ] || exit "$MMDEBSTRAP_STATUS"
+for arg; do case $arg in trixie | bookworm) shift; mkdir -p "$1/proc" "$1/dev"; break ;; esac; shift; done'
+    stub mount ''
+    stub umount ''
+    stub chroot 'exit "${CHROOT_STATUS:-0}"'
+}
+
+@test "in-release refuses what it cannot run, before any namespace or root" {
+    mkdir "$BATS_TEST_TMPDIR/empty-build"
+    while IFS='|' read -r arguments message; do
+        # shellcheck disable=SC2086 # one word an argument
+        run --separate-stderr "$ROOT/tools/checks/in-release.sh" $arguments
+        assert_equal "$status" 2
+        [[ $stderr == *"$message"* ]] || fail "in-release $arguments: $stderr"
+    done <<LIST
+|usage: in-release.sh
+trixie|usage: in-release.sh
+sid true|unknown release "sid"
+--build|--build needs a folder
+--build $BATS_TEST_TMPDIR/empty-build trixie true|holds not one package and tools/wood-probe
+LIST
+    assert_equal "$(calls_of unshare)$(calls_of mmdebstrap)$(calls_of chroot)" ''
+}
+
+@test "in-release runs the command from the sources in the root, and removes the root whatever the command's status" {
+    for expected in 0 3; do
+        : >"$CALLS"
+        CHROOT_STATUS=$expected run "$ROOT/tools/checks/in-release.sh" trixie make test ARG="a b"
+        assert_equal "$status" "$expected"
+        assert_output --partial "in-release: make test ARG=a b ended with status $expected in the trixie root"
+        [[ $(calls_of unshare) == *'--mount '*'--pid '*'--fork '*'--kill-child=SIGTERM '* ]] ||
+            fail "unshare: $(calls_of unshare)"
+        [[ $(calls_of mmdebstrap) == *' trixie '* ]] || fail "mmdebstrap: $(calls_of mmdebstrap)"
+        # The proc, devpts and tmpfs mounts, then the command from /src with a cleared environment.
+        assert_equal "$(calls_of mount | awk '{ print $2 }' | tr '\n' ' ')" 'proc devpts tmpfs '
+        [[ $(calls_of chroot) == *' env -i '*"cd /src && exec \"\$@\" sh make test ARG=a b" ]] ||
+            fail "chroot: $(calls_of chroot)"
+        assert_equal "$(ls -A "$TMPDIR")" ''
+    done
+}
+
+@test "in-release removes the root when making it fails, and runs no command" {
+    MMDEBSTRAP_STATUS=1 run "$ROOT/tools/checks/in-release.sh" trixie true
+    assert_failure
+    assert_equal "$(calls_of chroot)" ''
+    assert_equal "$(ls -A "$TMPDIR")" ''
+}
+
+@test "in-release copies the given build's package and wood probe into the root" {
+    build=$BATS_TEST_TMPDIR/build
+    mkdir -p "$build/tools"
+    touch "$build/simple-demo_1.0_amd64.deb"
+    printf '#!/bin/sh\n' >"$build/tools/wood-probe"
+    chmod +x "$build/tools/wood-probe"
+    stub chroot '[ -f "$1/given-build/simple-demo_1.0_amd64.deb" ] && [ -x "$1/given-build/tools/wood-probe" ]'
+    run "$ROOT/tools/checks/in-release.sh" --build "$build" trixie true
+    assert_success
+    assert_equal "$(ls -A "$TMPDIR")" ''
+}
+
+@test "release-steps runs the steps named in order, each on the release named, and stops at the first that fails" {
+    release=$(sed -n 's/^PRETTY_NAME="\(.*\)"$/\1/p' /etc/os-release)
+    run "$ROOT/tools/checks/release-steps.sh" windows arm64
+    assert_success
+    assert_equal "$(calls_of make | tr '\n' ' ')" 'windows arm64 '
+    assert_line "release-steps: windows (make windows) on $release"
+    pattern=$(printf '%s' "$release" | sed 's/[][().*^$]/\\&/g')
+    assert_line --regexp "^release-steps: arm64 passed on $pattern in [0-9]+ s\$"
+
+    : >"$CALLS"
+    stub make 'echo "make $1 says: $1 broke"; [ "$1" != test-windows ]'
+    run --separate-stderr "$ROOT/tools/checks/release-steps.sh" windows test-windows arm64
+    assert_failure
+    assert_equal "$(calls_of make | tr '\n' ' ')" 'windows test-windows '
+    assert_line 'make test-windows says: test-windows broke'
+    [[ $stderr == "release-steps: test-windows FAILED with status 1 on $release after "* ]] ||
+        fail "standard error: $stderr"
+
+    run --separate-stderr "$ROOT/tools/checks/release-steps.sh" windows web
+    assert_equal "$status" 2
+    [[ $stderr == *'no step "web"'* ]] || fail "standard error: $stderr"
+}
