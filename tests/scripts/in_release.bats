@@ -99,3 +99,14 @@ LIST
     assert_equal "$status" 2
     [[ $stderr == *'no step "web"'* ]] || fail "standard error: $stderr"
 }
+
+@test "a check on fresh roots cleans up when a signal ends it, as when it exits" {
+    # The checks that make roots (check-fresh, check-deb-source, check-autopkgtest) hand their
+    # clean-up to on_exit; a shell killed by a signal it has no trap for would skip it.
+    for signal in TERM INT HUP; do
+        rm -f "$BATS_TEST_TMPDIR/cleaned"
+        sh -c '. "$1/tools/checks/fresh-root.sh"; on_exit "touch \"$2\""; kill -s "$3" $$; sleep 5' \
+            sh "$ROOT" "$BATS_TEST_TMPDIR/cleaned" "$signal" || true
+        [ -f "$BATS_TEST_TMPDIR/cleaned" ] || fail "$signal: the clean-up did not run"
+    done
+}

@@ -11,7 +11,7 @@ deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 . "$root/tools/run/temp-folder.sh"
 . "$root/tools/checks/fresh-root.sh"
 work=$(temp_folder autopkgtest)
-trap 'remove_root "$work/root" && rm -rf "$work"' EXIT
+on_exit 'remove_root "$work/root" && rm -rf "$work"'
 started=$(date +%s)
 
 # The testbed: a fresh root of this machine's own release, its /proc mounted.

@@ -22,7 +22,7 @@ work=$(temp_folder deb-source)
 native=$work/native
 cross=$work/cross
 release=$(machine_release)
-trap 'remove_root "$native" "$cross" && rm -rf "$work"' EXIT
+on_exit 'remove_root "$native" "$cross" && rm -rf "$work"'
 
 fail() {
     echo "check-deb-source: $*" >&2

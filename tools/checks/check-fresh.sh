@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$#" -gt 0 ] || set -- bookworm trixie
 work=$(temp_folder check-fresh)
 chroot=$work/root
-trap 'remove_root "$chroot" && rm -rf "$work"' EXIT
+on_exit 'remove_root "$chroot" && rm -rf "$work"'
 
 # fresh_check RELEASE: both commands in a fresh root of RELEASE, then the root removed.
 fresh_check() {

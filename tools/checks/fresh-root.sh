@@ -77,3 +77,12 @@ remove_root() {
     done
     return "$kept"
 }
+
+# on_exit COMMAND: runs COMMAND when the script ends, by exit or by INT, TERM or HUP: a shell
+# killed by a signal it has no trap for runs no EXIT trap, and would leave a root mounted.
+on_exit() {
+    trap "$1" EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+}
