@@ -3,7 +3,7 @@
 # exit status comes back as it was, signals included; with DISPLAY set the command runs on that
 # display and no server starts; with none a private server starts for the command and goes with
 # it, leaving nothing in TMPDIR; a signal to the wrapper ends the command before the server.
-# With --screens the lanes' servers are more of the same, each its own, named in a resource spec.
+# With --screens the lanes' servers are more of the same, each its own, named in CTest's resource file.
 
 load ../support/script_stubs
 
@@ -19,8 +19,8 @@ teardown() {
     [ -z "$wrapper" ] || { kill -TERM "$wrapper" 2>/dev/null; wait "$wrapper" || true; }
 }
 
-# The displays a resource spec names, one a line, as ":N".
-spec_displays() {
+# The displays a resource file names, one a line, as ":N".
+listed_displays() {
     grep -o '"id": "x[0-9]*"' "$1" | sed 's/.*"x\([0-9]*\)"/:\1/'
 }
 
@@ -51,12 +51,12 @@ CASES
     assert_equal "$(ls -A "$TMPDIR")" ''
 }
 
-@test "with --screens the lanes' servers are each the command's own, named in the spec, and go with it" {
-    spec=$BATS_TEST_TMPDIR/screens.json
+@test "with --screens the lanes' servers are each the command's own, named in the resource file, and go with it" {
+    screens_file=$BATS_TEST_TMPDIR/screens.json
     # with or without openbox | the screens asked for
     while IFS='|' read -r manager lanes; do
         run env -u DISPLAY -u LP_NUM_THREADS "$ROOT/tools/run/with-display.sh" $manager \
-            --screens "$lanes" "$spec" sh -c '
+            --screens "$lanes" "$screens_file" sh -c '
             echo "$DISPLAY $LP_NUM_THREADS"
             stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${DISPLAY#:}" "/tmp/.X${DISPLAY#:}-lock" 2>/dev/null
             grep -o "\"id\": \"x[0-9]*\"" "$1" | sed "s/.*\"x\([0-9]*\)\"/:\1/" |
@@ -65,12 +65,12 @@ CASES
                     xprop -display "$lane" -root _NET_SUPPORTING_WM_CHECK
                     stat -c "file %n@%i@%.9Z" "/tmp/.X11-unix/X${lane#:}" "/tmp/.X${lane#:}-lock" 2>/dev/null
                 done
-            true' sh "$spec"
+            true' sh "$screens_file"
         assert_success
         refute_output --partial 'does not answer'
         first=${lines[0]% *}
         assert_equal "${lines[0]#* }" "$((($(nproc) + lanes - 1) / lanes))"
-        displays=$(spec_displays "$spec")
+        displays=$(listed_displays "$screens_file")
         assert_equal "$(echo "$displays" | sort -u | grep -vx "$first" | wc -l)" "$lanes"
         # Under openbox every lane has it, on the bare server none.
         assert_equal "$(printf '%s\n' "${lines[@]}" | grep -c 'window id')" \
@@ -141,7 +141,7 @@ EOF
         wrapper=$!
         for _ in $(seq 100); do [ -s "$BATS_TEST_TMPDIR/display" ] && break; sleep 0.1; done
         [ -s "$BATS_TEST_TMPDIR/display" ] || fail "$signal: the command never started"
-        files=$(for display in $(cat "$BATS_TEST_TMPDIR/display") $(spec_displays "$BATS_TEST_TMPDIR/screens.json"); do
+        files=$(for display in $(cat "$BATS_TEST_TMPDIR/display") $(listed_displays "$BATS_TEST_TMPDIR/screens.json"); do
             server_files "$display"
         done)
         [ "$(echo "$files" | grep -c X11-unix)" -eq 3 ] || fail "$signal: not every socket seen: $files"

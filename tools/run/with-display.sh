@@ -4,22 +4,22 @@
 # private server too, as on a desktop: it frames, places and focuses the windows. The command
 # starts only once the server, and openbox, are ready; each wait has a bound and, when it runs
 # out, fails with one line saying what it waited for and what it saw.
-# With --screens N SPEC, N more private servers start beside the first, the lanes, each made
-# ready as the first is (openbox included), and SPEC is written as a CTest resource spec naming
+# With --screens N FILE, N more private servers start beside the first, the lanes, each made
+# ready as the first is (openbox included), and FILE is written as CTest's resource file naming
 # them: resource "screens", one slot each, id "x" and the server's display number. A test that
 # asks for one (RESOURCE_GROUPS screens:1) draws there alone; DISPLAY stays the first server,
 # for what draws nothing. With many viewers at once, each viewer's llvmpipe gets a lane's share
 # of the cores (LP_NUM_THREADS), unless told otherwise.
-#   with-display.sh [--window-manager] [--screens N SPEC] COMMAND...
+#   with-display.sh [--window-manager] [--screens N FILE] COMMAND...
 set -eu
 manager=false
 lanes=0
-spec=
+screens_file=
 while :; do
     case "${1:-}" in
     --window-manager) manager=true ;;
     --screens)
-        lanes=${2:-} spec=${3:-}
+        lanes=${2:-} screens_file=${3:-}
         shift 2
         ;;
     *) break ;;
@@ -163,7 +163,7 @@ if $manager; then
 fi
 
 # The lanes, once each says its display (each lane's own waits have their bounds), named in
-# the spec.
+# the resource file.
 if [ "$lanes" -gt 0 ]; then
     lane=0
     for wrapper in $lane_wrappers; do
@@ -179,7 +179,7 @@ if [ "$lanes" -gt 0 ]; then
             separator=', '
         done
         printf ']}]}\n'
-    } >"$spec"
+    } >"$screens_file"
     LP_NUM_THREADS=${LP_NUM_THREADS:-$((($(nproc) + lanes - 1) / lanes))}
     export LP_NUM_THREADS
 fi
