@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/browser_protocol.h"
+#include "driver/process.h"
 
 namespace {
 
@@ -40,15 +41,6 @@ std::string decodeBase64(const std::string &text) {
         }
     }
     return out;
-}
-
-std::vector<std::string> splitWords(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
 }
 
 // One word against one word of the grammar (without its ? or *), as protocol.txt defines them.

@@ -116,6 +116,15 @@ std::string onPath(const std::string &command) {
     return "";
 }
 
+std::vector<std::string> splitWords(const std::string &line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
 bool waitUntil(int timeoutMs, const std::function<bool()> &done, int stepMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {

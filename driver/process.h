@@ -39,6 +39,10 @@ int runQuietly(const std::vector<std::string> &command, int timeoutMs);
 // The full path of `command` on PATH, or "" when it is not there.
 std::string onPath(const std::string &command);
 
+// The words of `line`, split at white space: a launch prefix given as one string, a line of a
+// protocol.
+std::vector<std::string> splitWords(const std::string &line);
+
 // Checks `done` every `stepMs` until it holds or `timeoutMs` have passed; says whether it held.
 bool waitUntil(int timeoutMs, const std::function<bool()> &done, int stepMs = 10);
 

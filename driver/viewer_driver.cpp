@@ -61,6 +61,23 @@ Outcome sent(Viewer &viewer, Outcome status) {
     return status;
 }
 
+// Grabs the viewer's frames every `stepMs` until `done` holds for the latest, within `bound` ms,
+// or until a grab fails (the viewer ended, say), which `grabbed` then holds; false when the
+// bound ran out.
+bool grabUntil(Viewer &viewer, int bound, int stepMs, const std::string &waiting, Frame &frame,
+               Outcome &grabbed, const std::function<bool()> &done) {
+    return waitUntil(
+        bound,
+        [&] {
+            grabbed = stillRunning(viewer, waiting);
+            if (grabbed) {
+                grabbed = grabFrame(viewer, frame);
+            }
+            return !grabbed || done(); // a failed grab ends the wait at once
+        },
+        stepMs);
+}
+
 // Asks the viewer to draw its frame again and waits for a drawn frame: the time that takes is
 // an answer. The frame is the one it showed, so nothing a check looks at changes.
 Outcome timeRedraw(Viewer &viewer) {
@@ -72,16 +89,8 @@ Outcome timeRedraw(Viewer &viewer) {
     const int bound = boundMs(viewer);
     Frame frame;
     Outcome grabbed;
-    const bool drawn = waitUntil(
-        bound,
-        [&] {
-            grabbed = stillRunning(viewer, "for the window to be drawn again");
-            if (grabbed) {
-                grabbed = grabFrame(viewer, frame);
-            }
-            return !grabbed || litPixels(frame) > 0;
-        },
-        5);
+    const bool drawn = grabUntil(viewer, bound, 5, "for the window to be drawn again", frame,
+                                 grabbed, [&] { return litPixels(frame) > 0; });
     if (!grabbed) {
         return grabbed;
     }
@@ -390,16 +399,8 @@ Outcome settledFrame(Viewer &viewer, Frame &frame) {
 Outcome changeFrom(Viewer &viewer, const Frame &before, Frame &after) {
     const int bound = boundMs(viewer);
     Outcome grabbed;
-    const bool changed = waitUntil(
-        bound,
-        [&] {
-            grabbed = stillRunning(viewer, "for the picture to change");
-            if (grabbed) {
-                grabbed = grabFrame(viewer, after);
-            }
-            return !grabbed || after != before;
-        },
-        20);
+    const bool changed = grabUntil(viewer, bound, 20, "for the picture to change", after, grabbed,
+                                   [&] { return after != before; });
     if (!grabbed) {
         return grabbed;
     }

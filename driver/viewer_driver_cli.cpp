@@ -31,11 +31,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "driver/process.h"
 #include "driver/viewer_driver.h"
 
 namespace {
@@ -47,15 +47,6 @@ struct Session {
     Frame current;
     bool started = false;
 };
-
-std::vector<std::string> words(const std::string &line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string word; in >> word;) {
-        out.push_back(word);
-    }
-    return out;
-}
 
 bool number(const std::string &text, int &value) {
     char *end = nullptr;
@@ -204,7 +195,7 @@ bool options(int argc, char **argv, Session &s, int &first) {
         const std::string option = argv[first], value = argv[first + 1];
         int n = 0;
         if (option == "--prefix") {
-            prefix = words(value);
+            prefix = splitWords(value);
         } else if (option == "--cwd") {
             s.launch.folder = value;
         } else if (option == "--env") {
@@ -234,13 +225,13 @@ int main(int argc, char **argv) {
     std::vector<std::string> commands(argv + first, argv + argc);
     if (commands.empty()) {
         for (std::string line; std::getline(std::cin, line);) {
-            if (!words(line).empty() && line[line.find_first_not_of(" \t")] != '#') {
+            if (!splitWords(line).empty() && line[line.find_first_not_of(" \t")] != '#') {
                 commands.push_back(line);
             }
         }
     }
     for (const std::string &command : commands) {
-        const std::vector<std::string> w = words(command);
+        const std::vector<std::string> w = splitWords(command);
         if (w.empty()) {
             continue;
         }

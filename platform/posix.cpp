@@ -77,14 +77,11 @@ struct sigaction pipeAction;
 
 void makeLostLine(const char *display) {
     static const char prefix[] = "simple-demo: lost the connection to the X display ";
-    printableCopy(lostLine, lineLimit - 1, prefix);
-    size_t length = sizeof prefix - 1;
-    printableCopy(lostLine + length, lineLimit - 1 - length, display);
-    while (lostLine[length] != '\0') {
-        ++length;
-    }
-    lostLine[length++] = '\n';
-    lostLineLength = length;
+    const size_t start = sizeof prefix - 1;
+    std::memcpy(lostLine, prefix, start);
+    printableCopy(lostLine + start, lineLimit - 1 - start, display); // room left for the '\n'
+    lostLineLength = std::strlen(lostLine);
+    lostLine[lostLineLength++] = '\n';
 }
 
 // Writes `size` bytes on standard error, across short writes and interrupts. Only calls that
