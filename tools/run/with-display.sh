@@ -128,13 +128,21 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 # Whether the probe window has been framed by the window manager: it has a parent other than
-# the root window, and the frame's extents are published on it.
+# the root window, and the frame's extents are published on it. Until then each look changes a
+# property of the root window: openbox 3.6.1 as Debian 13 builds it can leave a window's map
+# request, come while it starts, unhandled in its queue until some other event arrives (seen
+# with three servers starting at once: the probe still unframed after 30 s, framed at once
+# after such a change).
 framed() {
     parent=$(xwininfo -tree -name "$probe_title" 2>/dev/null | sed -n 's/^ *Parent window id: //p')
     extents=$(xprop -name "$probe_title" _NET_FRAME_EXTENTS 2>/dev/null)
     seen="parent ${parent:-none}; ${extents:-no _NET_FRAME_EXTENTS}"
-    case "$parent" in '' | *'(the root window)'*) return 1 ;; esac
-    case "$extents" in *' = '*) return 0 ;; *) return 1 ;; esac
+    case "$parent" in
+    '' | *'(the root window)'*) ;;
+    *) case "$extents" in *' = '*) return 0 ;; esac ;;
+    esac
+    xprop -root -f _WITH_DISPLAY_WAKE 32c -set _WITH_DISPLAY_WAKE 1 2>/dev/null || true
+    return 1
 }
 
 announced() {
@@ -157,6 +165,7 @@ if $manager; then
     xmessage -title "$probe_title" -fn fixed -geometry 120x40+0+0 probe >"$work/probe.log" 2>&1 &
     probe=$!
     wait_for framed 30 "$probe" "openbox to frame a probe window on $DISPLAY" "$work/probe.log"
+    xprop -root -remove _WITH_DISPLAY_WAKE 2>/dev/null || true
     kill "$probe" 2>/dev/null
     wait "$probe" 2>/dev/null || true
     probe=
