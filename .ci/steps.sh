@@ -1,5 +1,5 @@
-# Sourced by .ci/run: its steps, run side by side where nothing orders them. Needs $ci_logs, a
-# fresh folder of the caller's.
+# Sourced by .ci/run, from the tree's root: its steps, run side by side where nothing orders
+# them. Needs $ci_logs, a fresh folder of the caller's.
 #
 # step NAME [--after 'PREREQ...'] [--counts 'CHECK'] COMMAND...
 #   starts COMMAND in the background once every PREREQ (a step declared before) has passed;
@@ -10,8 +10,9 @@
 #   Steps that share a build folder, a display or apt are ordered by --after, not left to chance.
 # steps_end
 #   prints every step's log whole, in the order the steps were declared, each as soon as it and
-#   those before it are done, then fails, naming them and showing their logs again, when any
-#   step failed or was not run.
+#   those before it are done, then fails, naming them, when any step failed or was not run; a
+#   failed step's failed tests and the end of its log are shown again last, where a long log's
+#   reader looks first.
 # Each step's command runs under setsid, in a process group of its own: an interrupted or
 # stopped run ends every such group, so that nothing a step started is left running.
 ci_steps=
@@ -125,8 +126,8 @@ steps_end() {
         return 0
     fi
     for _name in $_failed; do
-        echo "ci: ---- the log of $_name, which failed:" >&2
-        cat "$ci_logs/$_name.log" >&2
+        echo "ci: ---- $_name failed; its failed tests and the end of its log:" >&2
+        tools/run/failed-tests.sh "$ci_logs/$_name.log" 60 >&2
     done
     echo "ci: FAILED:${_failed:- none}; not run:${_not_run:- none} (of $_count steps, in" \
         "$(($(date +%s) - ci_started)) s)" >&2

@@ -21,10 +21,11 @@ while [ ! -e "$1" ]; do
 done'
 }
 
-# steps FILE: a run of the steps declared on standard input, written to FILE.
+# steps FILE: a run of the steps declared on standard input, written to FILE; like .ci/run it
+# runs from the tree's root.
 steps() {
     {
-        printf 'set -eu\nci_logs=$LOGS\n. "%s/.ci/steps.sh"\n' "$ROOT"
+        printf 'set -eu\ncd "%s"\nci_logs=$LOGS\n. .ci/steps.sh\n' "$ROOT"
         cat
         printf 'steps_end\n'
     } >"$1"
@@ -77,9 +78,10 @@ STEPS
     [ ! -e "$MARKS/dependent" ] && [ ! -e "$MARKS/late" ]
     # Shown in its place, then again at the end, after its name.
     [ "$(printf '%s\n' "$output" | grep -c '^bad: its own words$')" -eq 2 ]
-    last=$(printf '%s\n' "$output" | tail -n 5)
-    assert_equal "$(printf '%s\n' "$last" | sed -n 1,2p)" \
-        "$(printf '%s\n' 'ci: ---- the log of bad, which failed:' 'bad: its own words')"
+    last=$(printf '%s\n' "$output" | tail -n 6)
+    assert_equal "$(printf '%s\n' "$last" | sed -n 1,3p)" "$(printf '%s\n' \
+        'ci: ---- bad failed; its failed tests and the end of its log:' \
+        '---- the end of the log:' 'bad: its own words')"
     assert_equal "$(printf '%s\n' "$last" | tail -n 1 | sed 's/, in [0-9]* s)$/)/')" \
         'ci: FAILED: bad; not run: dependent late (of 4 steps)'
 }

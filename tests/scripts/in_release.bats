@@ -2,7 +2,8 @@
 # The Debian-release environment (tools/checks/in-release.sh) and the steps it runs there
 # (tools/checks/release-steps.sh), with unshare, mmdebstrap, mount, chroot and make stubbed:
 # the arguments each takes or refuses, the command handed into the root, the root removed
-# after a failure as after a pass, and a failing step named with the end of its output.
+# after a failure as after a pass, and a failing step named with its failed tests' output and
+# the end of its log.
 
 load ../support/script_stubs
 bats_require_minimum_version 1.5.0
@@ -86,12 +87,25 @@ LIST
     pattern=$(printf '%s' "$release" | sed 's/[][().*^$]/\\&/g')
     assert_line --regexp "^release-steps: arm64 passed on $pattern in [0-9]+ s\$"
 
+    # A failing test's output, far above the end of a long log as CTest prints it, is shown.
     : >"$CALLS"
-    stub make 'echo "make $1 says: $1 broke"; [ "$1" != test-windows ]'
+    stub make '
+echo "make $1 says: $1 broke"
+[ "$1" = test-windows ] || exit 0
+echo "      Start 7: Windows/Frame.Wood"
+echo " 7/9 Test  #7: Windows/Frame.Wood ...........***Failed    3.20 sec"
+echo "the wood texel at (250, 400) is black"
+echo "      Start 8: Windows/Frame.Teapot"
+echo " 8/9 Test  #8: Windows/Frame.Teapot .........   Passed    1.10 sec"
+echo "the teapot line of a test that passed"
+seq 100
+exit 1'
     run --separate-stderr "$ROOT/tools/checks/release-steps.sh" windows test-windows arm64
     assert_failure
     assert_equal "$(calls_of make | tr '\n' ' ')" 'windows test-windows '
-    assert_line 'make test-windows says: test-windows broke'
+    assert_line 'the wood texel at (250, 400) is black'
+    refute_line 'the teapot line of a test that passed'
+    assert_line '100'
     [[ $stderr == "release-steps: test-windows FAILED with status 1 on $release after "* ]] ||
         fail "standard error: $stderr"
 

@@ -50,7 +50,7 @@ build_in() {
     "$root/tools/checks/copy-sources.sh" "$1/src/$2/simple-demo"
     in_root "$1" "/src/$2/simple-demo" \
         "DEB_BUILD_OPTIONS='$3' dpkg-buildpackage -us -uc $4 >../build.log 2>&1" ||
-        { tail -n 60 "$1/src/$2/build.log" >&2; fail "dpkg-buildpackage $4 failed in $1/src/$2"; }
+        { "$root/tools/run/failed-tests.sh" "$1/src/$2/build.log" 60 >&2; fail "dpkg-buildpackage $4 failed in $1/src/$2"; }
 }
 
 "$root/tools/checks/check-build-depends.sh"

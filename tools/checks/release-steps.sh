@@ -1,10 +1,10 @@
 #!/bin/sh
 # The builds and tests of every download, one after another in one tree, each saying the
 # Debian release it ran on and its time; the first that fails stops the run, named, with the
-# end of its output. Made for a fresh root of a release (in-release.sh runs it there), where
-# each step installs what it needs; runs as well on any machine. Left out: make test-web,
-# whose Chromium checks do not all pass on Debian 13 yet (reported as not run), and the
-# foreign installs, which register binfmt in a namespace of their own (Debian 12 only, in CI).
+# output of its failed tests and the end of its log (tools/run/failed-tests.sh). Made for a
+# fresh root of a release (in-release.sh runs it there), where each step installs what it
+# needs; runs as well on any machine. Left out: make test-web, whose Chromium checks do not
+# all pass on Debian 13 yet (reported as not run), and the foreign installs, which register binfmt in a namespace of their own (Debian 12 only, in CI).
 # Usage: release-steps.sh [STEP...]   (every step unless named: test package windows
 #   test-windows arm64 test-arm64 armhf test-armhf)
 set -eu
@@ -44,7 +44,7 @@ for name; do
     wait "$!" || status=$?
     took=$(($(date +%s) - started))
     if [ "$status" -ne 0 ]; then
-        tail -n 60 "$logs/$name.log"
+        tools/run/failed-tests.sh "$logs/$name.log"
         echo "release-steps: $name FAILED with status $status on $release after $took s" >&2
         exit 1
     fi
