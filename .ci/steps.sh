@@ -15,8 +15,17 @@
 #   reader looks first.
 # Each step's command runs under setsid, in a process group of its own: an interrupted or
 # stopped run ends every such group, so that nothing a step started is left running.
+# At most CI_STEPS steps run at once: half the cores, at least one, unless told. Each step's
+# make and ctest use every core already (JOBS); on a few cores, several suites at once starve
+# the waits that have bounds (a window manager's start, a viewer's first frame), while on many
+# the steps beside each other fill the cores one step's serial parts leave idle. Of the steps
+# ready to start, the one declared first goes first.
 ci_steps=
+ci_declared=0
 ci_started=$(date +%s)
+ci_slots=${CI_STEPS:-$(($(nproc) / 2))}
+case $ci_slots in '' | *[!0-9]*) echo "ci: CI_STEPS is a number of steps, not '$ci_slots'" >&2 && exit 2 ;; esac
+[ "$ci_slots" -ge 1 ] || ci_slots=1
 
 # ci_stop STATUS: ends every step still running (each job's process group), then exits. A job
 # that records its group after this looked sees the stopping mark and ends its group itself.
@@ -46,19 +55,59 @@ ci_wait() {
     done
 }
 
-# ci_job NAME PREREQS COUNTS COMMAND...: the body of a step's background job.
+# ci_stopped_why: why no step starts any more, when one has failed or the run is stopped.
+ci_stopped_why() {
+    if [ -f "$ci_logs/failed" ]; then
+        echo "step $(head -n 1 "$ci_logs/failed") had failed"
+    else
+        echo "the run was stopped"
+    fi
+}
+
+# ci_ready INDEX: marks the step declared INDEX-th as ready to start.
+ci_ready() {
+    mkdir -p "$ci_logs/ready"
+    : >"$ci_logs/ready/$1"
+}
+
+# ci_take_slot INDEX: waits until the step declared INDEX-th may start, that is until fewer
+# steps declared before it are ready than slots are free, then takes one of the $ci_slots slots,
+# each a folder made by one step alone, and sets $_slot to it, and $_waited to how long it
+# waited (none when it did not); fails when a step fails or the run is stopped meanwhile.
+ci_take_slot() {
+    ci_ready "$1"
+    _waited=
+    _since=$(date +%s)
+    while [ ! -f "$ci_logs/stopping" ] && [ ! -f "$ci_logs/failed" ]; do
+        _before=$(ls "$ci_logs/ready" | awk -v me="$1" '$1 < me' | wc -l)
+        _taken=$(find "$ci_logs" -maxdepth 1 -name 'slot-*' | wc -l)
+        if [ "$_before" -lt "$((ci_slots - _taken))" ]; then
+            _slot=1
+            while [ "$_slot" -le "$ci_slots" ]; do
+                mkdir "$ci_logs/slot-$_slot" 2>/dev/null && rm "$ci_logs/ready/$1" && return 0
+                _slot=$((_slot + 1))
+            done
+        fi
+        sleep 0.2
+        _waited="$(($(date +%s) - _since)) s"
+    done
+    rm -f "$ci_logs/ready/$1"
+    return 1
+}
+
+# ci_job INDEX NAME PREREQS COUNTS COMMAND...: the body of a step's background job.
 ci_job() {
-    _name=$1 _after=$2 _counts=$3
-    shift 3
+    _index=$1 _name=$2 _after=$3 _counts=$4
+    shift 4
     _log=$ci_logs/$_name.log
     _why=
     for _before in $_after; do
         ci_wait "$_before"
         [ "$(cat "$ci_logs/$_before.status")" = 0 ] || { _why="its prerequisite $_before did not pass" && break; }
     done
-    [ -n "$_why" ] || [ ! -f "$ci_logs/failed" ] || _why="step $(head -n 1 "$ci_logs/failed") had failed"
-    [ -n "$_why" ] || [ ! -f "$ci_logs/stopping" ] || _why="the run was stopped"
+    [ -n "$_why" ] || ci_take_slot "$_index" || _why="$(ci_stopped_why)"
     if [ -n "$_why" ]; then
+        rm -f "$ci_logs/ready/$_index"
         echo "ci: $_name not run: $_why" >"$_log"
         echo not-run >"$ci_logs/$_name.status"
         return 0
@@ -69,6 +118,8 @@ ci_job() {
     echo "$!" >"$ci_logs/$_name.pid"
     [ ! -f "$ci_logs/stopping" ] || kill -TERM "-$!" 2>/dev/null || true
     wait "$!" || _status=$?
+    rmdir "$ci_logs/slot-$_slot" || true
+    [ -z "$_waited" ] || echo "ci: $_name waited $_waited for one of the $ci_slots steps at once" >>"$_log"
     if [ "$_status" -eq 0 ] && [ -n "$_counts" ]; then
         # In the background, so that set -e holds in it (an || around it would turn it off).
         (eval "$_counts") </dev/null >"$ci_logs/$_name.counts" 2>&1 &
@@ -102,7 +153,10 @@ step() {
         case " $ci_steps " in *" $_before "*) ;; *) ci_fail "step $_name comes after $_before, not declared before it" ;; esac
     done
     [ "$#" -gt 0 ] || ci_fail "step $_name has no command"
-    ci_job "$_name" "$_after" "$_counts" "$@" &
+    ci_declared=$((ci_declared + 1))
+    # A step that waits for none is ready as it is declared, in the declared order.
+    [ -n "$_after" ] || ci_ready "$ci_declared"
+    ci_job "$ci_declared" "$_name" "$_after" "$_counts" "$@" &
     ci_steps="$ci_steps $_name"
 }
 

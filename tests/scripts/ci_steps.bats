@@ -11,6 +11,8 @@ setup() {
     LOGS=$BATS_TEST_TMPDIR/logs
     mkdir -p "$MARKS" "$LOGS"
     export MARKS LOGS
+    # Enough steps at once for the cases whose steps wait for each other, whatever the cores.
+    export CI_STEPS=4
     # await FILE: waits up to 20 s for FILE.
     stub await '
 tries=0
@@ -60,6 +62,60 @@ STEPS
     expected=$(printf '%s\n' 'first 1' 'first 2' 'second 1' 'second 2' 'third 1')
     assert_equal "$(untimed)" "$expected"
     [ "$(sed -n 1p "$LOGS/first.log")" = 'first 1' ]
+}
+
+@test "no more than CI_STEPS steps run at once, the first declared first; the others wait their turn, and a failure ends the wait" {
+    # Each step notes itself running while it runs, then how many ran beside it at most.
+    cat >"$BATS_TEST_TMPDIR/busy" <<'EOF'
+#!/bin/sh
+touch "$MARKS/running.$1"
+sleep 0.5
+ls "$MARKS" | grep -c '^running\.' >"$MARKS/beside.$1"
+rm "$MARKS/running.$1"
+EOF
+    chmod +x "$BATS_TEST_TMPDIR/busy"
+    export BUSY=$BATS_TEST_TMPDIR/busy
+    # steps at once | the most seen running together
+    while read -r at_once most; do
+        rm -f "$MARKS"/*
+        LOGS=$BATS_TEST_TMPDIR/logs-$at_once
+        mkdir "$LOGS"
+        steps "$BATS_TEST_TMPDIR/run" <<'STEPS'
+step a "$BUSY" a
+step b "$BUSY" b
+step c "$BUSY" c
+step d "$BUSY" d
+STEPS
+        CI_STEPS=$at_once run sh "$BATS_TEST_TMPDIR/run"
+        assert_success
+        assert_equal "$at_once $(cat "$MARKS"/beside.* | sort -n | tail -n 1)" "$at_once $most"
+        # One at a time, they ran in the declared order.
+        [ "$at_once" -ne 1 ] || assert_equal "$(cd "$MARKS" && ls -tr beside.* | tr '\n' ' ')" \
+            'beside.a beside.b beside.c beside.d '
+        [ "$at_once" -eq 4 ] || assert_line --regexp "^ci: [a-d] waited [0-9]+ s for one of the $at_once steps at once\$"
+    done <<'CASES'
+1 1
+2 2
+4 4
+CASES
+
+    # A step still waiting for its turn when another fails does not run.
+    LOGS=$BATS_TEST_TMPDIR/logs-failed
+    mkdir "$LOGS"
+    steps "$BATS_TEST_TMPDIR/run" <<'STEPS'
+step bad sh -c 'sleep 1; exit 1'
+step waiting sh -c 'touch "$MARKS/waiting"'
+STEPS
+    CI_STEPS=1 run sh "$BATS_TEST_TMPDIR/run"
+    assert_failure 1
+    assert_line 'ci: waiting not run: step bad had failed'
+    [ ! -e "$MARKS/waiting" ]
+
+    LOGS=$BATS_TEST_TMPDIR/logs-many
+    mkdir "$LOGS"
+    CI_STEPS=many run sh "$BATS_TEST_TMPDIR/run"
+    assert_failure 2
+    assert_output "ci: CI_STEPS is a number of steps, not 'many'"
 }
 
 @test "a failing step fails the run, named and its log shown; what depends on it and what starts later do not run" {
