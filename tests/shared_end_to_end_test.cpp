@@ -22,7 +22,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PlaceDescriptors);
 // viewer's first frame, within the place's tolerance, where the view math puts everything.
 TEST_P(PlaceRun, FirstFrameIsTheNativeOneWithTheWoodItShipsWith) {
     const std::vector<Probe> &probes = firstFrameProbes();
-    const Frame &native = nativeFirstFrame(SIMPLE_DEMO, WOOD_DIR);
+    const Frame native = nativeFirstFrame(SIMPLE_DEMO, WOOD_DIR);
     ASSERT_FALSE(native.empty()) << "no native first frame to compare with";
     ASSERT_TRUE(start(makeTempDir()));
     ASSERT_NO_FATAL_FAILURE(

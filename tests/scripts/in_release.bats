@@ -22,6 +22,7 @@ for target; do :; done
 for arg; do case $arg in trixie | bookworm) shift; mkdir -p "$1/proc" "$1/dev"; break ;; esac; shift; done'
     stub mount ''
     stub umount ''
+    stub pivot_root ''
     stub chroot 'exit "${CHROOT_STATUS:-0}"'
 }
 
@@ -51,9 +52,15 @@ LIST
         [[ $(calls_of unshare) == *'--mount '*'--pid '*'--fork '*'--kill-child=SIGTERM '* ]] ||
             fail "unshare: $(calls_of unshare)"
         [[ $(calls_of mmdebstrap) == *' trixie '* ]] || fail "mmdebstrap: $(calls_of mmdebstrap)"
-        # The proc, devpts and tmpfs mounts, then the command from /src with a cleared environment.
-        assert_equal "$(calls_of mount | awk '{ print $2 }' | tr '\n' ' ')" 'proc devpts tmpfs '
-        [[ $(calls_of chroot) == *' env -i '*"cd /src && exec \"\$@\" sh make test ARG=a b" ]] ||
+        # The proc, devpts and tmpfs mounts; the root made the root of a mount namespace, not
+        # merely chrooted to; then the command from /src with a cleared environment.
+        assert_equal "$(calls_of mount | awk '{ print $1 == "-t" ? $2 : $1 }' | tr '\n' ' ')" \
+            'proc devpts tmpfs --rbind '
+        [[ $(calls_of unshare | tail -n 1) == '--mount --propagation=private sh -c '* ]] ||
+            fail "unshare: $(calls_of unshare)"
+        assert_equal "$(calls_of pivot_root)" '. .machine'
+        assert_equal "$(calls_of umount)" '--lazy .machine'
+        [[ $(calls_of chroot) == '. env -i '*"cd /src && exec \"\$@\" sh make test ARG=a b" ]] ||
             fail "chroot: $(calls_of chroot)"
         assert_equal "$(ls -A "$TMPDIR")" ''
     done
@@ -109,9 +116,9 @@ exit 1'
     [[ $stderr == "release-steps: test-windows FAILED with status 1 on $release after "* ]] ||
         fail "standard error: $stderr"
 
-    run --separate-stderr "$ROOT/tools/checks/release-steps.sh" windows web
+    run --separate-stderr "$ROOT/tools/checks/release-steps.sh" windows page
     assert_equal "$status" 2
-    [[ $stderr == *'no step "web"'* ]] || fail "standard error: $stderr"
+    [[ $stderr == *'no step "page"'* ]] || fail "standard error: $stderr"
 }
 
 @test "a check on fresh roots cleans up when a signal ends it, as when it exits" {

@@ -7,12 +7,12 @@
 # order; and purging it must leave none of its files and no trace in dpkg (its dependencies may
 # stay).
 #
-# The root's programs run through qemu's static emulators, unpacked from Debian's
-# qemu-user-static package (never installed) and registered with binfmt_misc with the F flag
-# (the kernel opens the emulator at registration, so it need not be inside the root). Where the
-# kernel allows it (Linux 6.7 and later) the registration lives in a private binfmt_misc of a
-# user and mount namespace of this check's own, gone with it; elsewhere it is made system-wide
-# and removed on every exit. The root's mounts (/proc, /dev, the X socket folder) are made in a
+# The root's programs run through qemu's static emulators, unpacked from Debian's packages
+# (qemu-user-static, or on Debian 13 the qemu-user it stands for; never installed) and
+# registered with binfmt_misc with the F flag (the kernel opens the emulator at registration,
+# so it need not be inside the root). Where the kernel allows it (Linux 6.7 and later) the
+# registration lives in a private binfmt_misc of a user and mount namespace of this check's
+# own, gone with it; elsewhere it is made system-wide and removed on every exit. The root's mounts (/proc, /dev, the X socket folder) are made in a
 # mount namespace of its own, so they vanish with it and removing the root cannot reach through
 # them. The inner part runs as the first process of a PID namespace of its own, which the kernel
 # ends whole when it dies, and it dies with the outer part (PR_SET_PDEATHSIG), also when that is
@@ -194,12 +194,21 @@ in_namespaces() {
         --propagation private "$self" --inside "$@" 4>&-
 }
 
-# The static emulator, unpacked from its package, and its binfmt entry from the same package
-# with the emulator's unpacked path and the F flag alone.
-(cd "$work" && apt-get download -q -o APT::Sandbox::User=root qemu-user-static >/dev/null)
-dpkg-deb --extract "$work"/qemu-user-static_*.deb "$work/qemu"
-rm "$work"/qemu-user-static_*.deb
+# The static emulator, unpacked from its package, and its binfmt entry with the emulator's
+# unpacked path and the F flag alone. Debian 12's qemu-user-static holds both; Debian 13's
+# qemu-user holds the static emulators themselves and qemu-user-binfmt the entries, and
+# qemu-user-static only links its old names to them: what the first lacks comes from those.
+unpack() {
+    (cd "$work" && apt-get download -q -o APT::Sandbox::User=root "$@" >/dev/null)
+    for package; do
+        dpkg-deb --extract "$work/${package}"_*.deb "$work/qemu"
+        rm "$work/${package}"_*.deb
+    done
+}
+unpack qemu-user-static
+[ -f "$work/qemu/usr/lib/binfmt.d/qemu-$emulator.conf" ] || unpack qemu-user qemu-user-binfmt
 interpreter=$work/qemu/usr/bin/qemu-$emulator-static
+[ -f "$interpreter" ] || fail "no static emulator qemu-$emulator-static in Debian's packages"
 case "$interpreter" in *:* | *"
 "*) fail "the emulator's path may hold no ':' or line break: $interpreter" ;; esac
 entry=$(sed "s|:[^:]*:[^:]*\$|:$interpreter:F|" "$work/qemu/usr/lib/binfmt.d/qemu-$emulator.conf")

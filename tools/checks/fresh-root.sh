@@ -13,7 +13,10 @@ machine_release() {
 # bookworm-updates, bookworm-security become trixie, trixie-updates, trixie-security), then
 # mounts in it what the builds and the tests need: /proc (the viewer finds its texture from
 # /proc/self/exe), a /dev/pts of its own (Wine's and apt's terminals) and a /dev/shm of its own
-# (the browsers' and the X server's shared memory).
+# (the browsers' and the X server's shared memory). The root trusts the certificate authorities
+# the machine itself added (/usr/local/share/ca-certificates), as it reaches the network
+# through the machine: behind a proxy that signs with its own, npm's registry answers only so.
+# They join the root's bundle when the ca-certificates package is installed there.
 fresh_root() {
     release=$1
     target=$2
@@ -38,6 +41,10 @@ fresh_root() {
         "$target" $files || status=$?
     rm -rf "$sources"
     [ "$status" -eq 0 ] || return "$status"
+    if [ -d /usr/local/share/ca-certificates ]; then
+        mkdir -p "$target/usr/local/share/ca-certificates"
+        cp -R /usr/local/share/ca-certificates/. "$target/usr/local/share/ca-certificates/"
+    fi
     mount -t proc proc "$target/proc"
     mkdir -p "$target/dev/pts" "$target/dev/shm"
     mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$target/dev/pts"

@@ -100,7 +100,7 @@ trap 'echo "in-release: stopped by a signal" >&2; finish 130' INT
 trap 'echo "in-release: stopped by a signal" >&2; finish 143' TERM HUP
 echo "in-release: a fresh $release root in $root, in its own mount and PID namespaces"
 started=$(date +%s)
-waited fresh_root "$release" "$root"
+waited fresh_root "$release" "$root" --include=mount
 waited "$here/copy-sources.sh" --git "$root/src"
 if [ -n "${IN_RELEASE_BUILD:-}" ]; then
     mkdir -p "$root/given-build/tools"
@@ -110,7 +110,15 @@ fi
 echo "in-release: the $release root made in $(($(date +%s) - started)) s"
 shift
 status=0
-chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
+# The command runs in a mount namespace of its own whose root is the fresh root (pivot_root),
+# not merely chrooted: the kernel lets no chrooted process make a user namespace, which the
+# foreign installs' private binfmt_misc needs. The machine's tree is then detached from that
+# namespace, by the root's own umount (mount is not essential: the fresh root gets it), and
+# chroot to where the root already is starts the command.
+unshare --mount --propagation=private sh -c '
+    mount --rbind "$0" "$0" && cd "$0" && mkdir -p .machine && pivot_root . .machine &&
+        umount --lazy .machine && rmdir .machine && exec chroot . "$@"' "$root" \
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp \
     LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive ${JOBS:+JOBS="$JOBS"} \
     ${IN_RELEASE_EPOCH:+SOURCE_DATE_EPOCH="$IN_RELEASE_EPOCH"} \
     sh -c 'cd /src && exec "$@"' sh "$@" </dev/null &

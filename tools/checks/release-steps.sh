@@ -3,10 +3,11 @@
 # Debian release it ran on and its time; the first that fails stops the run, named, with the
 # output of its failed tests and the end of its log (tools/run/failed-tests.sh). Made for a
 # fresh root of a release (in-release.sh runs it there), where each step installs what it
-# needs; runs as well on any machine. Left out: make test-web, whose Chromium checks do not
-# all pass on Debian 13 yet (reported as not run), and the foreign installs, which register binfmt in a namespace of their own (Debian 12 only, in CI).
+# needs; runs as well on any machine.
 # Usage: release-steps.sh [STEP...]   (every step unless named: test package windows
-#   test-windows arm64 test-arm64 armhf test-armhf)
+#   test-windows arm64 test-arm64 armhf test-armhf foreign-install-arm64
+#   foreign-install-armhf web test-web)
+#        release-steps.sh --list      (the steps' names, on one line)
 set -eu
 cd "$(dirname "$0")/../.."
 . tools/run/temp-folder.sh
@@ -24,8 +25,13 @@ test-windows|make test-windows
 arm64|make arm64
 test-arm64|make test-arm64
 armhf|make armhf
-test-armhf|make test-armhf'
+test-armhf|make test-armhf
+foreign-install-arm64|env -u DISPLAY make check-foreign-install-arm64
+foreign-install-armhf|env -u DISPLAY make check-foreign-install-armhf
+web|make web
+test-web|make test-web'
 known=$(printf '%s\n' "$steps" | cut -d'|' -f1 | tr '\n' ' ')
+[ "${1:-}" != --list ] || { echo $known; exit 0; }
 for name; do
     case " $known" in
         *" $name "*) ;;
