@@ -1,9 +1,14 @@
-# The everyday targets. CMake does the real work, through the presets in CMakePresets.json: each
-# target installs the packages it needs, prepares what its build needs, configures and builds
-# its preset, runs its tests through tools/run/test-run.sh, then checks what it made.
+# The everyday targets. CMake does the real work, through the presets in CMakePresets.json: the
+# packages the goals given need are installed first, once; then each target prepares what its
+# build needs, configures and builds its preset, runs its tests through tools/run/test-run.sh,
+# and checks what it made.
 JOBS ?= $(shell nproc)
+# Every build runs JOBS at once, cmake --build's and those of the workflow presets alike: a
+# build's fixed sequence (configure, build, and for a package, package) is a workflow preset of
+# CMakePresets.json, named as the goal.
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 
-.PHONY: run test build configure bench screenshots clean sanitize fuzz windows test-windows \
+.PHONY: packages run test build configure bench screenshots clean sanitize fuzz windows test-windows \
 	install uninstall package arm64 test-arm64 armhf test-armhf check-foreign-install-arm64 \
 	check-foreign-install-armhf web serve-web test-web bench-web check-fresh check-release
 
@@ -27,22 +32,22 @@ $(foreach v,BUILD SANITIZE_BUILD FUZZ_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUIL
   CMakePresets.json; to build elsewhere, use cmake --preset NAME -B FOLDER (docs/building.md)))$(if \
   $($(v)),,$(error make: the preset "folders" of CMakePresets.json names no folder for $(v))))
 
-# The viewer alone needs only tools/packages/viewer.txt; tests, benchmarks and tools come in
-# with the goals that use them. A build folder once configured with the tests keeps them.
-PACKAGES = tools/packages/viewer.txt
-ifneq ($(filter test test-windows test-arm64 test-armhf check-foreign-install-arm64 \
-  check-foreign-install-armhf test-web sanitize bench bench-web screenshots fuzz,$(MAKECMDGOALS)),)
-PACKAGES += tools/packages/test.txt
+.DEFAULT_GOAL = build
+
+# Every package list the goals given need (tools/packages/goals.mk), installed once, before
+# anything runs; a goal that needs none, such as serve-web, installs nothing.
+include tools/packages/goals.mk
+LISTS = $(sort $(foreach goal,$(or $(MAKECMDGOALS),$(.DEFAULT_GOAL)),$(lists.$(goal))))
+packages:
+	$(if $(LISTS),@tools/run/ensure-packages.sh $(LISTS:%=tools/packages/%.txt),@true)
+
+# The native build has the tests when a goal given needs them; a build folder once configured
+# with them keeps them.
+ifneq ($(filter test,$(LISTS)),)
 TESTING = -DBUILD_TESTING=ON
 else
 TESTING = -DBUILD_TESTING=$(or $(shell sed -n 's/^BUILD_TESTING:BOOL=//p' $(BUILD)/CMakeCache.txt \
   2>/dev/null),OFF)
-endif
-ifneq ($(filter package deb-source,$(MAKECMDGOALS)),)
-PACKAGES += tools/packages/package.txt
-endif
-ifneq ($(filter screenshots,$(MAKECMDGOALS)),)
-PACKAGES += tools/packages/screenshots.txt
 endif
 
 # A checkout that cannot be written to (a read-only mount, say) is built and tested elsewhere,
@@ -62,15 +67,14 @@ define newline
 endef
 CONFIGURE_ENV = $(if $(findstring $(newline),$(TMPDIR)),env -u TMPDIR)
 # A configure that fails leaves no cache or compiler facts behind for the next run to reuse.
-configure:
+configure: packages
 	@[ "$$(pwd | wc -l)" -eq 1 ] || { echo "$(NEWLINE_CHECKOUT)" >&2; exit 1; }
 	@mkdir -p $(BUILD) 2>/dev/null && test -w $(BUILD) || { echo "$(UNWRITABLE_BUILD)" >&2; exit 1; }
-	@tools/run/ensure-packages.sh $(PACKAGES)
 	$(CONFIGURE_ENV) cmake --preset native $(TESTING) || \
 	  { rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles/[0-9]*; exit 1; }
 
 build: configure
-	cmake --build --preset native -j $(JOBS)
+	cmake --build --preset native
 
 # The viewer starts in its build folder, beside its wood.ppm.
 run: build
@@ -129,8 +133,7 @@ package: build
 # The whole suite, end-to-end tests included, built with AddressSanitizer and UBSan.
 sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 sanitize: configure
-	cmake --preset sanitize
-	cmake --build --preset sanitize -j $(JOBS)
+	cmake --workflow --preset sanitize
 	$(TEST_RUN) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -LE web $(CTEST)
 	@echo "The end-to-end tests again, under the openbox window manager:"
 	$(TEST_RUN) --window-manager ctest --test-dir $(SANITIZE_BUILD) --output-on-failure \
@@ -140,9 +143,7 @@ sanitize: configure
 # are the reader tests' own cases.
 FUZZ_SECONDS ?= 0
 fuzz: build
-	@tools/run/ensure-packages.sh tools/packages/fuzz.txt
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --workflow --preset fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds
 	$(BUILD)/tests/write_ppm_seeds $(FUZZ_BUILD)/seeds
 	$(FUZZ_BUILD)/ppm_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
@@ -150,18 +151,15 @@ fuzz: build
 
 # The Windows build: simple-demo.exe, its wood.ppm and the zip of both, cross-compiled with
 # mingw-w64 against a static freeglut built (once) from Debian's source package.
-windows:
-	@tools/run/ensure-packages.sh tools/packages/viewer.txt tools/packages/windows.txt
+windows: packages
 	tools/cross/build-freeglut-windows.sh $(WINDOWS_BUILD)
-	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
+	cmake --workflow --preset windows
 
 # The Wine checks of that build alone (make test runs them too, when it is there). Its only job
 # is that check, so a skip fails it.
 NO_WINDOWS_BUILD = make test-windows: no $(WINDOWS_BUILD)/simple-demo.exe to check: run make windows first
 test-windows: build
 	@test -f $(WINDOWS_BUILD)/simple-demo.exe || { echo "$(NO_WINDOWS_BUILD)" >&2; exit 1; }
-	@tools/run/ensure-packages.sh tools/packages/windows.txt
 	$(TEST_RUN) --no-skips ctest --preset wine $(CTEST)
 
 # The viewer for 64-bit and 32-bit ARM Linux, <arm64 build>/simple-demo_<version>_arm64.deb and
@@ -171,18 +169,14 @@ test-windows: build
 # alone). No display, no emulator: the package is then checked from outside.
 #   $(call cross_package,ARCH,BUILD)   (ARCH is also the preset's name)
 define cross_package
-	@tools/run/ensure-packages.sh tools/packages/viewer.txt tools/packages/package.txt \
-	  tools/packages/$(1).txt
 	tools/cross/arch-root.sh $(1) $(abspath $(2))/sysroot $$(sed 's/#.*//' tools/cross/sysroot.txt)
-	cmake --preset $(1)
-	cmake --build --preset $(1) -j $(JOBS)
 	rm -f $(2)/simple-demo_*_$(1).deb
-	cmake --build --preset $(1) --target package
+	cmake --workflow --preset $(1)
 	tools/checks/check-arch-package.sh $(1) $(2)
 endef
-arm64:
+arm64: packages
 	$(call cross_package,arm64,$(ARM64_BUILD))
-armhf:
+armhf: packages
 	$(call cross_package,armhf,$(ARMHF_BUILD))
 
 # An ARM package's checks alone (make test runs them too, when the package is there): the
@@ -192,7 +186,6 @@ armhf:
 # skipped, it fails.
 #   $(call cross_test,ARCH,BUILD,PLACE)
 define cross_test
-	@tools/run/ensure-packages.sh tools/packages/$(1).txt
 	tools/cross/arch-userland.sh $(1) $(2)
 	$(TEST_RUN) --no-skips ctest --preset qemu -R '^$(3)/' $(CTEST)
 endef
@@ -206,18 +199,15 @@ test-armhf: build
 # held to the native first frame, then purged without a trace (as root; see
 # tools/checks/check-foreign-install.sh).
 check-foreign-install-arm64: build
-	@tools/run/ensure-packages.sh tools/packages/arm64.txt
 	tools/run/with-display.sh tools/checks/check-foreign-install.sh arm64 $(ARM64_BUILD) $(BUILD)
 check-foreign-install-armhf: build
-	@tools/run/ensure-packages.sh tools/packages/armhf.txt
 	tools/run/with-display.sh tools/checks/check-foreign-install.sh armhf $(ARMHF_BUILD) $(BUILD)
 
 # The README's two commands in a fresh root of each Debian release (12 bookworm, 13 trixie; or
 # FRESH_RELEASES=...), recommended packages off, as on a new minimal machine: ./test, then ./run
 # ended by ESC (as root; see tools/checks/check-fresh.sh).
 FRESH_RELEASES ?= bookworm trixie
-check-fresh:
-	@tools/run/ensure-packages.sh tools/packages/fresh.txt
+check-fresh: packages
 	tools/checks/check-fresh.sh $(FRESH_RELEASES)
 
 # The builds and tests of every download (tools/checks/release-steps.sh; or STEPS=...) in one
@@ -225,8 +215,7 @@ check-fresh:
 # its own that leave nothing mounted or running (as root; see tools/checks/in-release.sh).
 RELEASE ?= trixie
 STEPS ?=
-check-release:
-	@tools/run/ensure-packages.sh tools/packages/fresh.txt
+check-release: packages
 	JOBS=$(JOBS) tools/checks/in-release.sh $(RELEASE) tools/checks/release-steps.sh $(STEPS)
 
 # The Debian source package (debian/) built by dpkg-buildpackage in fresh roots of the machine's
@@ -234,8 +223,7 @@ check-release:
 # arm64, then held to lintian, reprotest and the CPack packages of make package and make arm64
 # (as root; see tools/checks/check-deb-source.sh).
 .PHONY: deb-source
-deb-source: package arm64
-	@tools/run/ensure-packages.sh tools/packages/deb-source.txt
+deb-source: packages package arm64
 	tools/checks/check-deb-source.sh $(BUILD) $(ARM64_BUILD)
 
 # The browser build: the page and the files it loads in its build's site/, from the viewer's own
@@ -243,11 +231,9 @@ deb-source: package arm64
 # packages, fetched once. (The preset gives Emscripten's optimiser Debian's acorn through
 # NODE_PATH.)
 WEB_SIZE_LIMIT_KB = 768
-web:
-	@tools/run/ensure-packages.sh tools/packages/viewer.txt tools/packages/web.txt
+web: packages
 	tools/cross/web-sources.sh $(WEB_BUILD)
-	cmake --preset web
-	cmake --build --preset web -j $(JOBS)
+	cmake --workflow --preset web
 	@tools/checks/check-web-size.sh $(WEB_BUILD)/site $(WEB_SIZE_LIMIT_KB)
 
 # Serves the page on 127.0.0.1 on a free port and prints its address; Ctrl-C stops it.

@@ -20,12 +20,13 @@ touch build/CMakeCache.txt build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake build/
     mkdir -p "$TMPDIR"
 }
 
-# A checkout at path $1 with the Makefile, the presets, the script that reads their folders and
-# a package check that finds all.
+# A checkout at path $1 with the Makefile, the presets, the script that reads their folders, the
+# goals' package lists and a package check that finds all.
 checkout() {
-    mkdir -p "$1/tools/run"
+    mkdir -p "$1/tools/run" "$1/tools/packages"
     cp "$ROOT/Makefile" "$ROOT/CMakePresets.json" "$1/"
     cp "$ROOT/tools/run/build-folders.sh" "$1/tools/run/"
+    cp "$ROOT/tools/packages/goals.mk" "$1/tools/packages/"
     printf '#!/bin/sh\n' >"$1/tools/run/ensure-packages.sh"
     chmod +x "$1/tools/run/ensure-packages.sh"
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bats
 # The Makefile's goals in a fresh clone (a copy of the tree without its build folders): what
-# each runs, and in which order, read from make's dry run; a read-only clone, with or without a
-# build folder, stopped by the one line that says where to build instead; and the Wine checks'
-# run, which fails when Wine cannot start or its checks report themselves skipped.
+# each runs, and in which order, read from make's dry run, and the package lists they need,
+# installed once, first; a read-only clone, with or without a build folder, stopped by the one
+# line that says where to build instead; and the Wine checks' run, which fails when Wine cannot
+# start or its checks report themselves skipped.
 
 load ../support/script_stubs
 bats_require_minimum_version 1.5.0
@@ -38,10 +39,31 @@ in_order() {
         in_order "$BATS_TEST_TMPDIR/commands" "$@" || fail "make $goal"
     done <<'CASES'
 test|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native' 'tools/run/test-run.sh ctest --preset native '
-test-web|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native ' 'cmake --preset web' 'cmake --build --preset web ' 'tools/run/test-run.sh --no-skips ctest --preset web '
-test-windows|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native ' 'tools/run/test-run.sh --no-skips ctest --preset wine '
-test-arm64|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native ' 'tools/run/test-run.sh --no-skips ctest --preset qemu '
+test-web|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native' 'cmake --workflow --preset web' 'tools/run/test-run.sh --no-skips ctest --preset web '
+test-windows|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native' 'tools/run/test-run.sh --no-skips ctest --preset wine '
+test-arm64|'cmake --preset native -DBUILD_TESTING=ON' 'cmake --build --preset native' 'tools/run/test-run.sh --no-skips ctest --preset qemu '
 CASES
+}
+
+@test "the package lists of the goals given are installed once, before anything else, and only those" {
+    # goals | the lists installed
+    while IFS='|' read -r goals lists; do
+        run make -n -C "$clone" $goals
+        assert_success
+        installs=$(printf '%s\n' "$output" | grep -v 'command -v npm' | grep 'ensure-packages.sh' || true)
+        assert_equal "$goals: $installs" "$goals: tools/run/ensure-packages.sh $lists"
+        first=$(printf '%s\n' "$output" | grep -v '^make: Entering' | head -n 1)
+        assert_equal "$goals: $first" "$goals: $installs"
+    done <<'CASES'
+build|tools/packages/viewer.txt
+test-web|tools/packages/test.txt tools/packages/viewer.txt tools/packages/web.txt
+windows test-windows|tools/packages/test.txt tools/packages/viewer.txt tools/packages/windows.txt
+arm64 armhf|tools/packages/arm64.txt tools/packages/armhf.txt tools/packages/package.txt tools/packages/viewer.txt
+check-fresh|tools/packages/fresh.txt
+CASES
+    # A goal that needs no package installs none.
+    run make -n -C "$clone" serve-web
+    refute_output --partial 'ensure-packages.sh'
 }
 
 @test "a read-only clone, build folder or not, stops at the one line that says where to build" {
