@@ -102,6 +102,8 @@ echo "make $1 says: $1 broke"
 echo "      Start 7: Windows/Frame.Wood"
 echo " 7/9 Test  #7: Windows/Frame.Wood ...........***Failed    3.20 sec"
 echo "the wood texel at (250, 400) is black"
+echo "      Start 3: Arm64/Frame.Wood"
+echo " 3/9 Test  #3: Arm64/Frame.Wood ..........***Skipped   0.00 sec"
 echo "      Start 8: Windows/Frame.Teapot"
 echo " 8/9 Test  #8: Windows/Frame.Teapot .........   Passed    1.10 sec"
 echo "the teapot line of a test that passed"
@@ -112,6 +114,7 @@ exit 1'
     assert_equal "$(calls_of make | tr '\n' ' ')" 'windows test-windows '
     assert_line 'the wood texel at (250, 400) is black'
     refute_line 'the teapot line of a test that passed'
+    refute_line --partial 'Arm64/Frame.Wood'
     assert_line '100'
     [[ $stderr == "release-steps: test-windows FAILED with status 1 on $release after "* ]] ||
         fail "standard error: $stderr"

@@ -48,11 +48,11 @@ CASES
 @test "the package lists of the goals given are installed once, before anything else, and only those" {
     # goals | the lists installed
     while IFS='|' read -r goals lists; do
-        run make -n -C "$clone" $goals
+        run make --no-print-directory -n -C "$clone" $goals
         assert_success
         installs=$(printf '%s\n' "$output" | grep -v 'command -v npm' | grep 'ensure-packages.sh' || true)
         assert_equal "$goals: $installs" "$goals: tools/run/ensure-packages.sh $lists"
-        first=$(printf '%s\n' "$output" | grep -v '^make: Entering' | head -n 1)
+        first=$(printf '%s\n' "$output" | head -n 1)
         assert_equal "$goals: $first" "$goals: $installs"
     done <<'CASES'
 build|tools/packages/viewer.txt

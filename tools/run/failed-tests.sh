@@ -1,6 +1,6 @@
 #!/bin/sh
 # Prints what a failing build-and-test log has to say: the output of each test that CTest
-# reports as failed, not run or timed out (with --output-on-failure it follows the test's own
+# reports as failed, not run or timed out (not those it skipped) (with --output-on-failure it follows the test's own
 # result line, up to the next test's line), then the log's last lines, where CTest's summary
 # stands. A failed test's output may lie far above the end of a long log.
 # Usage: failed-tests.sh LOG [LAST_LINES]   (LAST_LINES: 40 unless told)
@@ -8,7 +8,11 @@ set -eu
 log=$1
 last=${2:-40}
 awk '
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { shown = /\*\*\*/; if (shown) print "---- " $0; next }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+        shown = /\*\*\*/ && !/\*\*\*Skipped/
+        if (shown) print "---- " $0
+        next
+    }
     /^ *Start +[0-9]+: / { shown = 0; next }
     shown
 ' "$log"
