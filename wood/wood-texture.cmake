@@ -7,7 +7,10 @@ if(CMAKE_CROSSCOMPILING)
   ExternalProject_Add(host-tools
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/wood/host-tools
     BINARY_DIR ${CMAKE_BINARY_DIR}/host-tools
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    # In a cross build of the source package, dpkg-buildpackage exports the target's CXXFLAGS
+    # and LDFLAGS, which CMake would take as this compiler's (Debian 13's arm64 set has
+    # -mbranch-protection, which the build machine's refuses): it takes none of them.
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS=
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${make_wood}
     BUILD_ALWAYS ON)

@@ -5,7 +5,8 @@
 # keeps; then, with the rest of the Build-Depends added, in full, its test suite run by
 # dh_auto_test. Then:
 # - its autopkgtest (debian/tests) passes on the full build's .deb;
-# - lintian --pedantic finds no tag in the full build's .changes;
+# - lintian --pedantic finds no tag in the full build's .changes (but, with a lintian older than
+#   the package's policy, the one that says so);
 # - the nocheck .deb is byte-identical to the full build's;
 # - the .deb has the paths, modes, Depends and files (the viewer aside) of CPack's package;
 # - reprotest builds the package twice under varied conditions and finds no difference;
@@ -111,12 +112,27 @@ step_done "built in full, with every Build-Depends: dh_auto_test passed $((ran -
 "$root/tools/checks/check-autopkgtest.sh" "$full/simple-demo_${version}_amd64.deb"
 step_done "autopkgtest on the full build's package"
 
-# Experimental tags are not shown; any other tag, of any level, info included, is shown and fails.
-TMPDIR=$work lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+# Experimental tags are not shown; any other tag, of any level, info included, is shown and fails,
+# but one: the package follows the policy of the newest release it is built on (Debian 13's),
+# which an older lintian does not know yet (Debian 12's knows 4.6.2), and says so with its tag
+# newer-standards-version. Whether it knows it is read from lintian's own list of releases.
+standards=$(sed -n 's/^Standards-Version: *//p' "$root/debian/control")
+known_policy=$(grep -c "\"version\" *: *\"$standards\.[0-9]*\"" \
+    /usr/share/lintian/data/debian-policy/releases.json || true)
+TMPDIR=$work lintian --pedantic --display-info --fail-on error \
     "$full/simple-demo_${version}_amd64.changes" >"$work/lintian.out" 2>/dev/null ||
     { cat "$work/lintian.out" >&2; fail "lintian failed on the .changes"; }
-[ ! -s "$work/lintian.out" ] || { cat "$work/lintian.out" >&2; fail "lintian has tags for the .changes"; }
-step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb"
+newer="W: simple-demo source: newer-standards-version $standards (current is "
+tags=$(if [ "$known_policy" -eq 0 ]; then grep -vF "$newer" "$work/lintian.out"; else cat "$work/lintian.out"; fi || true)
+[ -z "$tags" ] || { echo "$tags" >&2; fail "lintian has tags for the .changes"; }
+if [ "$known_policy" -eq 0 ]; then
+    grep -qF "$newer" "$work/lintian.out" ||
+        fail "lintian does not know policy $standards, yet did not say the package's is newer"
+    step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb, but" \
+        "newer-standards-version: this lintian knows no policy $standards"
+else
+    step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb"
+fi
 
 for deb in "simple-demo_${version}_amd64.deb" "simple-demo-dbgsym_${version}_amd64.deb"; do
     cmp "$full/$deb" "$native/src/nocheck/$deb" || fail "$deb differs between the full and the nocheck build"

@@ -4,9 +4,9 @@
 # output of its failed tests and the end of its log (tools/run/failed-tests.sh). Made for a
 # fresh root of a release (in-release.sh runs it there), where each step installs what it
 # needs; runs as well on any machine.
-# Usage: release-steps.sh [STEP...]   (every step unless named: test package windows
-#   test-windows arm64 test-arm64 armhf test-armhf foreign-install-arm64
-#   foreign-install-armhf web test-web)
+# Usage: release-steps.sh [STEP...]   (every step unless named: test sanitize fuzz bench
+#   screenshots package windows test-windows arm64 test-arm64 armhf test-armhf
+#   foreign-install-arm64 foreign-install-armhf web test-web deb-source)
 #        release-steps.sh --list      (the steps' names, on one line)
 set -eu
 cd "$(dirname "$0")/../.."
@@ -19,6 +19,10 @@ release=$(sed -n 's/^PRETTY_NAME="\(.*\)"$/\1/p' /etc/os-release)
 
 # The steps, in order: NAME, then the shell command it runs.
 steps='test|./test
+sanitize|make sanitize
+fuzz|make fuzz FUZZ_SECONDS=30
+bench|make bench
+screenshots|make screenshots
 package|make package && env -u DISPLAY tools/run/with-display.sh tools/checks/check-package.sh "$NATIVE_BUILD"
 windows|make windows
 test-windows|make test-windows
@@ -29,7 +33,8 @@ test-armhf|make test-armhf
 foreign-install-arm64|env -u DISPLAY make check-foreign-install-arm64
 foreign-install-armhf|env -u DISPLAY make check-foreign-install-armhf
 web|make web
-test-web|make test-web'
+test-web|make test-web
+deb-source|make deb-source'
 known=$(printf '%s\n' "$steps" | cut -d'|' -f1 | tr '\n' ' ')
 [ "${1:-}" != --list ] || { echo $known; exit 0; }
 for name; do
