@@ -30,6 +30,26 @@ run_case() {
     done
 }
 
+@test "with --update the lists are brought up to date first, nothing missing too, a busy apt waited for" {
+    # what apt-get update does | the packages installed | the calls of apt-get, one a word
+    while IFS='|' read -r update installed calls; do
+        setup
+        STUB_UID=0 INSTALLED=$installed APT_UPDATE=$update \
+            run "$ROOT/tools/run/ensure-packages.sh" --update "$list"
+        assert_success
+        assert_equal "$update/$installed: $(calls_of apt-get | awk '{ print $1 }' | tr '\n' ' ')" \
+            "$update/$installed: $calls"
+    done <<'CASES'
+ok|alpha beta gamma|update 
+locked=2|alpha beta gamma|update update update 
+ok|beta|update install 
+CASES
+    # Not root: nothing to update, nothing said when nothing is missing.
+    STUB_UID=1000 INSTALLED='alpha beta gamma' run "$ROOT/tools/run/ensure-packages.sh" --update "$list"
+    assert_success
+    assert_output ''
+}
+
 @test "as root, the missing packages alone are installed" {
     run_case 0 beta
     assert_success

@@ -1,8 +1,16 @@
 #!/bin/sh
 # Makes sure every Debian package named in the given lists is installed. As root it installs
 # the missing ones with apt-get; otherwise it prints the one command to run as root and fails.
-# Usage: ensure-packages.sh LIST...   (a list names one package a line; '#' starts a comment)
+# With --update (as root) the package lists are brought up to date first, even when nothing is
+# missing, waiting as below for an apt busy elsewhere (CI's first step).
+# Usage: ensure-packages.sh [--update] LIST...   (a list names one package a line; '#' starts a
+#        comment)
 set -eu
+refresh=false
+if [ "${1:-}" = --update ]; then
+    refresh=true
+    shift
+fi
 [ "$#" -gt 0 ] || set -- "$(dirname "$0")/../packages/viewer.txt"
 
 installed() {
@@ -61,12 +69,13 @@ install() {
         $missing >/dev/null 2>"$errors"
 }
 
-[ -z "$missing" ] && exit 0
+[ -n "$missing" ] || $refresh || exit 0
 if [ "$(id -u)" -eq 0 ]; then
-    echo "installing:$missing"
+    [ -z "$missing" ] || echo "installing:$missing"
     errors=$(mktemp)
     trap 'rm -f "$errors"' EXIT
     update
+    [ -n "$missing" ] || exit 0
     # The dpkg lock, held by another program, is said once and then waited for by apt itself,
     # for ten minutes at most: apt says nothing while it waits.
     status=0
@@ -80,6 +89,7 @@ if [ "$(id -u)" -eq 0 ]; then
     cat "$errors" >&2 # apt's words: its warnings, or why it failed
     exit "$status"
 else
+    [ -n "$missing" ] || exit 0 # the lists are root's to update
     echo "missing Debian packages:$missing" >&2
     echo "as root, run: apt-get update && apt-get install -y$missing" >&2
     exit 1
