@@ -30,18 +30,36 @@ const webDriverKey = key => webDriverKeys[key] ?? key;
 // One pointer action gives a single mousemove whatever its duration: a move goes in steps.
 const pointerSteps = 8;
 
-// The window sized so that its page is width x height CSS pixels: the window's own bars come
-// on top. MiniBrowser's window has a narrowest width, and no phone is that wide.
+// The window sized so that its page is width x height CSS pixels: the window's own bars (38
+// pixels of height here) come on top, by what the page measures. WebDriver answers a resize
+// before the page has the new size on a busy machine: each measure waits until the page's size
+// has changed from the one before (or a bound has passed, where a size does not change), and a
+// few corrections at most follow. MiniBrowser's window has a narrowest width, and no phone is
+// that wide.
+const sizingRounds = 4;
+const resizeWaitMs = 5000;
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 async function sizeWebKitPage(session, width, height) {
   const inner = () => session.execute('return [window.innerWidth, window.innerHeight];');
-  await session.setWindowSize(width, height);
-  const [innerWidth, innerHeight] = await inner();
-  await session.setWindowSize(2 * width - innerWidth, 2 * height - innerHeight);
-  const got = await inner();
-  if (got[0] !== width || got[1] !== height) {
-    throw cannot('webkit', `show a page of ${width} x ${height} CSS pixels: MiniBrowser's window gives ` +
-      `${got[0]} x ${got[1]}`);
+  const same = (a, b) => a[0] === b[0] && a[1] === b[1];
+  let outer = [width, height];
+  let got = await inner();
+  for (let round = 0; round < sizingRounds; round++) {
+    const before = got;
+    await session.setWindowSize(outer[0], outer[1]);
+    const deadline = Date.now() + resizeWaitMs;
+    got = await inner();
+    while (same(got, before) && !same(got, [width, height]) && Date.now() < deadline) {
+      await pause(50);
+      got = await inner();
+    }
+    if (same(got, [width, height])) {
+      return;
+    }
+    outer = [outer[0] + width - got[0], outer[1] + height - got[1]];
   }
+  throw cannot('webkit', `show a page of ${width} x ${height} CSS pixels: MiniBrowser's window gives ` +
+    `${got[0]} x ${got[1]} after ${sizingRounds} sizings`);
 }
 
 // WebKitGTK's MiniBrowser through WebKitWebDriver, as the same calls as puppeteerPage's.
