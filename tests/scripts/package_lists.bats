@@ -53,7 +53,7 @@ commands_come_from() {
 # One case a list: the list, then the commands its goal runs.
 @test "viewer.txt (make build, make run)" { commands_come_from viewer.txt cmake c++ g++ make; }
 @test "test.txt (make test)" {
-    commands_come_from test.txt Xvfb openbox xprop xwininfo xmessage fc-cache apitrace bats \
+    commands_come_from test.txt Xvfb openbox xprop xwininfo xmessage fc-cache flock apitrace bats \
         desktop-file-validate groff ps setsid
 }
 @test "package.txt (make package)" {

@@ -153,9 +153,15 @@ announced() {
 if $manager; then
     # In a fresh system, fontconfig has no cache yet for the X11 font folders; openbox would
     # build it while drawing its first frame, that is while the first test waits for its window.
-    if ! timeout 300 fc-cache >"$work/fc-cache.log" 2>&1; then
-        fail "fc-cache did not finish within 300 s; its messages:" "$work/fc-cache.log"
-    fi
+    # Two fc-cache at once fail to write the same cache ("failed to write cache", seen with
+    # the lanes starting together in a fresh Debian 13 root): each holds a lock on the system's
+    # cache folder while it runs, which any user can take.
+    lock=/var/cache/fontconfig
+    [ -d "$lock" ] || lock=/
+    status=0
+    timeout 300 flock "$lock" fc-cache >"$work/fc-cache.log" 2>&1 || status=$?
+    [ "$status" -ne 124 ] || fail "fc-cache did not finish within 300 s; its messages:" "$work/fc-cache.log"
+    [ "$status" -eq 0 ] || fail "fc-cache failed with status $status; its messages:" "$work/fc-cache.log"
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
     wait_for announced 30 "$wm" "openbox to announce itself on $DISPLAY" "$work/openbox.log"
