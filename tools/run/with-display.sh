@@ -40,6 +40,7 @@ work=$(temp_folder with-display)
 server=
 wm=
 probe=
+waker=
 command=
 lane_wrappers=
 stop() {
@@ -47,6 +48,7 @@ stop() {
     for lane in $lane_wrappers; do kill "$lane" 2>/dev/null || true; done
     for lane in $lane_wrappers; do wait "$lane" 2>/dev/null || true; done
     [ -z "$probe" ] || { kill "$probe" 2>/dev/null || true; wait "$probe" 2>/dev/null || true; }
+    [ -z "$waker" ] || { kill "$waker" 2>/dev/null || true; wait "$waker" 2>/dev/null || true; }
     [ -z "$wm" ] || { kill "$wm" 2>/dev/null || true; wait "$wm" 2>/dev/null || true; }
     [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
     rm -rf "$work"
@@ -127,12 +129,19 @@ wait_for '[ "$(wc -l <"$work/display")" -ge 1 ]' 30 "$server" "Xvfb to take clie
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
+# openbox 3.6.1 as Debian 13 builds it can leave an event it has already read unhandled in its
+# queue until some other event arrives: a window's map request that came while it started (seen
+# with three servers starting at once: the probe still unframed after 30 s, framed at once after
+# a change to the root window), or a button press on a window, which its passive grab for
+# click-to-focus then holds, freezing the pointer (seen once: a viewer's drag not seen for 10
+# s). wake: changes a property of the root window, of which openbox is told at once.
+wake() {
+    xprop -root -f _WITH_DISPLAY_WAKE 32c -set _WITH_DISPLAY_WAKE 1 2>/dev/null
+}
+
 # Whether the probe window has been framed by the window manager: it has a parent other than
-# the root window, and the frame's extents are published on it. Until then each look changes a
-# property of the root window: openbox 3.6.1 as Debian 13 builds it can leave a window's map
-# request, come while it starts, unhandled in its queue until some other event arrives (seen
-# with three servers starting at once: the probe still unframed after 30 s, framed at once
-# after such a change).
+# the root window, and the frame's extents are published on it. Until then each look wakes
+# openbox.
 framed() {
     parent=$(xwininfo -tree -name "$probe_title" 2>/dev/null | sed -n 's/^ *Parent window id: //p')
     extents=$(xprop -name "$probe_title" _NET_FRAME_EXTENTS 2>/dev/null)
@@ -141,7 +150,7 @@ framed() {
     '' | *'(the root window)'*) ;;
     *) case "$extents" in *' = '*) return 0 ;; esac ;;
     esac
-    xprop -root -f _WITH_DISPLAY_WAKE 32c -set _WITH_DISPLAY_WAKE 1 2>/dev/null || true
+    wake || true
     return 1
 }
 
@@ -171,10 +180,20 @@ if $manager; then
     xmessage -title "$probe_title" -fn fixed -geometry 120x40+0+0 probe >"$work/probe.log" 2>&1 &
     probe=$!
     wait_for framed 30 "$probe" "openbox to frame a probe window on $DISPLAY" "$work/probe.log"
-    xprop -root -remove _WITH_DISPLAY_WAKE 2>/dev/null || true
     kill "$probe" 2>/dev/null
     wait "$probe" 2>/dev/null || true
     probe=
+    # While the command runs, openbox is woken 4 times a second: an event it left unhandled
+    # waits a quarter of a second at most.
+    (
+        trap 'kill "$pause" 2>/dev/null; exit 0' TERM
+        while wake; do
+            sleep 0.25 &
+            pause=$!
+            wait "$pause"
+        done
+    ) </dev/null >/dev/null 2>&1 &
+    waker=$!
 fi
 
 # The lanes, once each says its display (each lane's own waits have their bounds), named in
