@@ -122,17 +122,16 @@ known_policy=$(grep -c "\"version\" *: *\"$standards\.[0-9]*\"" \
 TMPDIR=$work lintian --pedantic --display-info --fail-on error \
     "$full/simple-demo_${version}_amd64.changes" >"$work/lintian.out" 2>/dev/null ||
     { cat "$work/lintian.out" >&2; fail "lintian failed on the .changes"; }
-newer="W: simple-demo source: newer-standards-version $standards (current is "
-tags=$(if [ "$known_policy" -eq 0 ]; then grep -vF "$newer" "$work/lintian.out"; else cat "$work/lintian.out"; fi || true)
-[ -z "$tags" ] || { echo "$tags" >&2; fail "lintian has tags for the .changes"; }
+let_through= but=
 if [ "$known_policy" -eq 0 ]; then
-    grep -qF "$newer" "$work/lintian.out" ||
+    let_through="W: simple-demo source: newer-standards-version $standards (current is "
+    grep -qF "$let_through" "$work/lintian.out" ||
         fail "lintian does not know policy $standards, yet did not say the package's is newer"
-    step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb, but" \
-        "newer-standards-version: this lintian knows no policy $standards"
-else
-    step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb"
+    but=", but newer-standards-version: this lintian knows no policy $standards"
 fi
+tags=$(awk -v skip="$let_through" 'skip == "" || index($0, skip) != 1' "$work/lintian.out")
+[ -z "$tags" ] || { echo "$tags" >&2; fail "lintian has tags for the .changes"; }
+step_done "lintian --pedantic: no tag for the source, the .deb and the -dbgsym .deb$but"
 
 for deb in "simple-demo_${version}_amd64.deb" "simple-demo-dbgsym_${version}_amd64.deb"; do
     cmp "$full/$deb" "$native/src/nocheck/$deb" || fail "$deb differs between the full and the nocheck build"

@@ -12,9 +12,9 @@
 # registered with binfmt_misc with the F flag (the kernel opens the emulator at registration,
 # so it need not be inside the root). Where the kernel allows it (Linux 6.7 and later) the
 # registration lives in a private binfmt_misc of a user and mount namespace of this check's
-# own, gone with it; elsewhere it is made system-wide and removed on every exit. The root's mounts (/proc, /dev, the X socket folder) are made in a
-# mount namespace of its own, so they vanish with it and removing the root cannot reach through
-# them. The inner part runs as the first process of a PID namespace of its own, which the kernel
+# own, gone with it; elsewhere it is made system-wide and removed on every exit. The root's
+# mounts (/proc, /dev, the X socket folder) are made in a mount namespace of its own, so they
+# vanish with it and removing the root cannot reach through them. The inner part runs as the first process of a PID namespace of its own, which the kernel
 # ends whole when it dies, and it dies with the outer part (PR_SET_PDEATHSIG), also when that is
 # killed with SIGKILL; a watcher then undoes what the outer part's own clean-up would have (see
 # below), so a killed run leaves no process, no folder and no registration.

@@ -4,9 +4,7 @@
 # output of its failed tests and the end of its log (tools/run/failed-tests.sh). Made for a
 # fresh root of a release (in-release.sh runs it there), where each step installs what it
 # needs; runs as well on any machine.
-# Usage: release-steps.sh [STEP...]   (every step unless named: test sanitize fuzz bench
-#   screenshots package windows test-windows arm64 test-arm64 armhf test-armhf
-#   foreign-install-arm64 foreign-install-armhf web test-web deb-source)
+# Usage: release-steps.sh [STEP...]   (every step of the list below unless named)
 #        release-steps.sh --list      (the steps' names, on one line)
 set -eu
 cd "$(dirname "$0")/../.."
