@@ -106,6 +106,7 @@ struct ViewerBackend {
     std::function<Outcome()> hasFocus;
     std::function<Outcome(const Key &)> key;
     std::function<Outcome(int x, int y)> movePointer;
+    // A press returns once a window manager that holds presses has passed it on.
     std::function<Outcome(int button, bool down)> button;
     std::function<Outcome(Frame &)> grab;
     // Where the drawing area is; the frame's extents once the window manager has set them.

@@ -22,12 +22,14 @@ namespace {
 constexpr int connectWaitMs = 5000;
 constexpr int goneWaitMs = 5000;
 constexpr int termWaitMs = 3000;
+constexpr int managerAnswerWaitMs = 10000;
 
 // One run's X11 side: the connection, the window once found, and the program's process.
 struct X11Run {
     std::vector<std::string> prefix;
     Display *display = nullptr;
     Window window = 0;
+    Window asker = 0;   // a window of our own, never mapped, that asks the window manager
     pid_t pid = -1;     // the program's process (and process group), or -1 when attached
     int errorPipe = -1; // read end of its standard error
     std::string errors; // what has been read from it so far
@@ -182,26 +184,6 @@ Outcome movePointer(X11Run &run, int x, int y) {
     return {};
 }
 
-Outcome button(X11Run &run, int button, bool down) {
-    XTestFakeButtonEvent(run.display, static_cast<unsigned>(button), down ? True : False,
-                         CurrentTime);
-    XSync(run.display, False);
-    return {};
-}
-
-Outcome grab(X11Run &run, Frame &frame) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(run.display, run.window, &attributes) != 0) {
-        frame = grabWindow(run.display, run.window, attributes.width, attributes.height);
-    } else {
-        frame = {};
-    }
-    if (frame.empty()) {
-        return failed("the screen grab of the viewer's window returned no pixels (it has gone)");
-    }
-    return {};
-}
-
 // The 32-bit items of a window property, empty when it is not set.
 std::vector<long> longProperty(Display *display, Window window, const char *name, Atom type) {
     Atom actualType = 0;
@@ -225,6 +207,64 @@ bool windowManager(X11Run &run) {
     return !longProperty(run.display, DefaultRootWindow(run.display), "_NET_SUPPORTING_WM_CHECK",
                          XA_WINDOW)
                 .empty();
+}
+
+// Waits until the window manager has handled every event it was sent so far: it answers a
+// _NET_REQUEST_FRAME_EXTENTS for a window of our own by setting that window's
+// _NET_FRAME_EXTENTS, and it takes its events in order.
+Outcome managerCaughtUp(X11Run &run) {
+    Display *d = run.display;
+    const Window root = DefaultRootWindow(d);
+    if (run.asker == 0) {
+        run.asker = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(d, run.asker, PropertyChangeMask);
+    }
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = run.asker;
+    request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(d);
+    const bool answered = waitUntil(managerAnswerWaitMs, [&] {
+        XEvent event;
+        while (XCheckTypedWindowEvent(d, run.asker, PropertyNotify, &event)) {
+            if (event.xproperty.atom == extents && event.xproperty.state == PropertyNewValue) {
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!answered) {
+        return failed("the window manager did not answer a _NET_REQUEST_FRAME_EXTENTS within " +
+                      std::to_string(managerAnswerWaitMs / 1000) + " s of a button press");
+    }
+    return {};
+}
+
+// A window manager that focuses on a click (openbox does) holds the pointer still from a press
+// until it has handled the press and passed it on; pointer input sent meanwhile reaches the
+// program late, at the wrong place or not at all, as it would for a user under load. So after a
+// press, the next input waits for the window manager.
+Outcome button(X11Run &run, int button, bool down) {
+    XTestFakeButtonEvent(run.display, static_cast<unsigned>(button), down ? True : False,
+                         CurrentTime);
+    XSync(run.display, False);
+    return down && windowManager(run) ? managerCaughtUp(run) : Outcome{};
+}
+
+Outcome grab(X11Run &run, Frame &frame) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(run.display, run.window, &attributes) != 0) {
+        frame = grabWindow(run.display, run.window, attributes.width, attributes.height);
+    } else {
+        frame = {};
+    }
+    if (frame.empty()) {
+        return failed("the screen grab of the viewer's window returned no pixels (it has gone)");
+    }
+    return {};
 }
 
 Outcome geometry(X11Run &run, Geometry &g) {
@@ -366,6 +406,7 @@ void killRun(X11Run &run) {
     }
     closeErrors(run);
     if (run.display != nullptr) {
+        run.asker = 0; // goes with the connection
         XCloseDisplay(run.display);
         run.display = nullptr;
     }

@@ -1,0 +1,8 @@
+#pragma once
+
+// The window manager the tests run under, seen from outside.
+#include <sys/types.h>
+
+// The process of the openbox on $DISPLAY, from the _OPENBOX_PID it sets on the root window; -1
+// when none runs there.
+pid_t openboxProcess();
