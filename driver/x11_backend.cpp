@@ -184,25 +184,6 @@ Outcome movePointer(X11Run &run, int x, int y) {
     return {};
 }
 
-// The 32-bit items of a window property, empty when it is not set.
-std::vector<long> longProperty(Display *display, Window window, const char *name, Atom type) {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type,
-                           &actualType, &format, &count, &after, &data) == Success &&
-        actualType == type && format == 32) {
-        const long *values = reinterpret_cast<const long *>(data);
-        items.assign(values, values + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return items;
-}
-
 bool windowManager(X11Run &run) {
     return !longProperty(run.display, DefaultRootWindow(run.display), "_NET_SUPPORTING_WM_CHECK",
                          XA_WINDOW)

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,4 +64,22 @@ Window findWindowByTitle(Display *display, Window root, const char *title) {
         XFree(children);
     }
     return found;
+}
+
+std::vector<long> longProperty(Display *display, Window window, const char *name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        actualType == type && format == 32) {
+        const long *values = reinterpret_cast<const long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
 }

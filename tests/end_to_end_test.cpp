@@ -34,28 +34,43 @@ INSTANTIATE_TEST_SUITE_P(Native, PlaceDescriptors, testing::Values(nativePlace()
 // each zoom by their own movement.
 class SlowWindowManager : public PlaceRun {};
 
+// A drag down by 200 pixels whose press comes while openbox is stopped, for half a second,
+// then a drag up by 50.
+Outcome twoDragsWithOpenboxHeldUp(Viewer &viewer, pid_t openbox) {
+    if (kill(openbox, SIGSTOP) != 0) {
+        return failed("openbox could not be stopped");
+    }
+    const bool stopped = waitUntil(5000, [openbox] { return processStopped(openbox); });
+    std::thread resume([openbox] {
+        pauseMs(500);
+        kill(openbox, SIGCONT);
+    });
+    const Outcome down = stopped ? drag(viewer, 1, {250, 100}, {250, 300}, 50)
+                                 : failed("openbox had not stopped 5 s after SIGSTOP");
+    resume.join();
+    return down ? drag(viewer, 1, {250, 400}, {250, 350}, 50) : down;
+}
+
+// The X server lets go of the input it kept back at a moment of its own, and in some runs
+// early enough for the second drag to come through whole: three rounds, each checked.
 TEST_P(SlowWindowManager, DragsWaitForEachPressToBePassedOn) {
     const pid_t openbox = openboxProcess();
     if (openbox < 0) {
         GTEST_SKIP() << "no openbox on this display (make test's window-manager pass has one)";
     }
     ASSERT_TRUE(start(makeTempDir()));
-    Frame first, zoomed;
-    ASSERT_TRUE(ok(grabFrame(viewer, first)));
-    ASSERT_EQ(kill(openbox, SIGSTOP), 0);
-    std::thread resume([openbox] {
-        pauseMs(500);
-        kill(openbox, SIGCONT);
-    });
-    const Outcome down = drag(viewer, 1, {250, 100}, {250, 300}, 50);
-    resume.join();
-    ASSERT_TRUE(ok(down));
-    ASSERT_TRUE(ok(drag(viewer, 1, {250, 400}, {250, 350}, 50)));
-    ASSERT_TRUE(ok(changedFrame(viewer, first, zoomed)));
-    const double distance =
-        facts::zoomedDistance(facts::zoomedDistance(facts::startDistance, 200), -50);
-    ASSERT_NO_FATAL_FAILURE(
-        expectWindowShows(viewer, frameProbesAt(distance), wood, place.channelTolerance));
+    Frame before, after;
+    ASSERT_TRUE(ok(grabFrame(viewer, after)));
+    double distance = facts::startDistance;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        before = after;
+        ASSERT_TRUE(ok(twoDragsWithOpenboxHeldUp(viewer, openbox)));
+        ASSERT_TRUE(ok(changedFrame(viewer, before, after)));
+        distance = facts::zoomedDistance(facts::zoomedDistance(distance, 200), -50);
+        ASSERT_NO_FATAL_FAILURE(
+            expectWindowShows(viewer, frameProbesAt(distance), wood, place.channelTolerance));
+    }
     ASSERT_NO_FATAL_FAILURE(expectEscExitsCleanly(viewer, place.exitWaitMs));
 }
 

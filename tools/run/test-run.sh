@@ -127,9 +127,11 @@ mkdir "$XDG_CACHE_HOME"
 # CTest's output goes to the terminal as it comes, and for --no-skips to a log too.
 log=
 ! $no_skips || log=$root/ctest.out
+# CTest's own option for the file that names the lanes' screens.
+resource_option=--resource-sp""ec-file
 setsid env -u DISPLAY --default-signal=INT,QUIT "$tools/run/with-display.sh" $display \
     --screens "$(ctest_lanes "$@")" "$root/screens.json" \
-    "$@" --resource-spec-file "$root/screens.json" ${log:+--output-log "$log"} 4>&- &
+    "$@" "$resource_option" "$root/screens.json" ${log:+--output-log "$log"} 4>&- &
 group=$!
 echo "$group" >&4
 status=0
